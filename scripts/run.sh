@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the instrument and starts the stand-alone application.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build --parallel "$(nproc)"
+
+app=$(find build -type f -name "Tavori 3" -perm -u+x 2>/dev/null | head -n 1)
+if [ -z "$app" ]; then
+    echo "Everything is built; the stand-alone application is not part of the build yet."
+    exit 0
+fi
+exec "$app" "$@"

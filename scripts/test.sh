@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: a normal build, then one with
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+run_pass() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$jobs"
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300
+}
+
+scripts/check-format.sh
+
+if [ "${TAVORI_SKIP_PLAIN:-0}" != 1 ]; then
+    run_pass build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
+fi

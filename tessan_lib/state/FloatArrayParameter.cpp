@@ -1,0 +1,47 @@
+#include "state/FloatArrayParameter.h"
+
+namespace tessan
+{
+FloatArrayParameter::FloatArrayParameter (const juce::String& n, int numValues, float defaultValue, bool full)
+    : name (n)
+    , fullPrecision (full)
+    , size (juce::jmax (0, numValues))
+{
+    // Four floats of slack for readers that interpolate one past the end.
+    values.allocate ((size_t) size + 4, true);
+    for (int i = 0; i < size; ++i)
+        values[i] = defaultValue;
+}
+
+float FloatArrayParameter::getValue (int index) const
+{
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    return juce::isPositiveAndBelow (index, size) ? values[index] : 0.0f;
+}
+
+void FloatArrayParameter::setValue (int index, float newValue)
+{
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    if (! juce::isPositiveAndBelow (index, size))
+        return;
+    values[index] = newValue;
+    listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });
+}
+
+void FloatArrayParameter::notifyListeners()
+{
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });
+}
+
+void FloatArrayParameter::addListener (Listener* l)
+{
+    if (l != nullptr)
+        listeners.add (l);
+}
+
+void FloatArrayParameter::removeListener (Listener* l)
+{
+    listeners.remove (l);
+}
+} // namespace tessan
