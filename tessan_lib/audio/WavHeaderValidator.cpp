@@ -6,8 +6,9 @@ namespace
 {
 constexpr int chunkName (const char* name)
 {
-    return (int) ((juce::uint32) (juce::uint8) name[0] | ((juce::uint32) (juce::uint8) name[1] << 8)
-                  | ((juce::uint32) (juce::uint8) name[2] << 16) | ((juce::uint32) (juce::uint8) name[3] << 24));
+    return (int) ((juce::uint32) (juce::uint8) name[0] | ((juce::uint32) (juce::uint8) name[1] << 8) |
+                  ((juce::uint32) (juce::uint8) name[2] << 16) |
+                  ((juce::uint32) (juce::uint8) name[3] << 24));
 }
 
 bool isSaneFormatChunk (juce::InputStream& input, juce::uint32 length)
@@ -18,7 +19,7 @@ bool isSaneFormatChunk (juce::InputStream& input, juce::uint32 length)
     input.readShort(); // format tag
     const auto numChannels = (int) (juce::uint16) input.readShort();
     const auto sampleRate = input.readInt();
-    input.readInt(); // byte rate
+    input.readInt();   // byte rate
     input.readShort(); // block align
     const auto bitsPerSample = (int) input.readShort();
 
@@ -59,16 +60,16 @@ bool WavHeaderValidator::isSafe (juce::InputStream& input)
     }
 
     // The same walk as JUCE's reader, so that every "fmt " chunk it would see is checked.
-    while ((juce::uint64) input.getPosition() < end && ! input.isExhausted())
+    while ((juce::uint64) input.getPosition() < end && !input.isExhausted())
     {
         const auto chunkType = input.readInt();
         const auto length = (juce::uint32) input.readInt();
         const auto chunkEnd = input.getPosition() + length + (length & 1);
 
-        if (chunkType == chunkName ("fmt ") && ! isSaneFormatChunk (input, length))
+        if (chunkType == chunkName ("fmt ") && !isSaneFormatChunk (input, length))
             return false;
 
-        if (! input.setPosition (chunkEnd))
+        if (!input.setPosition (chunkEnd))
             break;
     }
 
@@ -78,7 +79,7 @@ bool WavHeaderValidator::isSafe (juce::InputStream& input)
 bool WavHeaderValidator::isSafe (const juce::File& file)
 {
     juce::FileInputStream in (file);
-    if (! in.openedOk())
+    if (!in.openedOk())
         return false;
     return isSafe (in);
 }

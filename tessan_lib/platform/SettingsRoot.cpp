@@ -11,9 +11,10 @@ juce::File SettingsRoot::get()
 #else
     const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
     // The XDG rules ignore a relative path.
-    const auto base = juce::File::isAbsolutePath (xdg)
-                          ? juce::File (xdg)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+    const auto base =
+        juce::File::isAbsolutePath (xdg)
+            ? juce::File (xdg)
+            : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
     return base.getChildFile (folderName);
 #endif
 }

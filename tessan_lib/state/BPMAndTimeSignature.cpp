@@ -15,8 +15,9 @@ BPMAndTimeSignature::~BPMAndTimeSignature()
 void BPMAndTimeSignature::setFromHost (double newBpm, int newNumerator, int newDenominator)
 {
     // Only the audio thread writes, so its own relaxed reads are current.
-    if (newBpm == bpm.load (std::memory_order_relaxed) && newNumerator == numerator.load (std::memory_order_relaxed)
-        && newDenominator == denominator.load (std::memory_order_relaxed))
+    if (newBpm == bpm.load (std::memory_order_relaxed) &&
+        newNumerator == numerator.load (std::memory_order_relaxed) &&
+        newDenominator == denominator.load (std::memory_order_relaxed))
         return;
 
     const auto seq = sequence.load (std::memory_order_relaxed);
@@ -56,7 +57,7 @@ void BPMAndTimeSignature::timerCallback()
 {
     // Take the flag before reading, so a change arriving while the listeners
     // run raises it again for the next tick instead of being lost.
-    if (! changed.exchange (false, std::memory_order_acq_rel))
+    if (!changed.exchange (false, std::memory_order_acq_rel))
         return;
 
     const auto s = getSnapshot();

@@ -52,12 +52,12 @@ public:
 private:
     juce::ListenerList<Listener> listeners;
 
-    std::atomic<double> bpm { 120.0 };
-    std::atomic<double> bpmReciprocal { 1.0 / 120.0 };
-    std::atomic<int> denominator { 4 };
-    std::atomic<int> numerator { 4 };
-    std::atomic<bool> changed { false };
-    std::atomic<unsigned> sequence { 0 };
+    std::atomic<double> bpm{ 120.0 };
+    std::atomic<double> bpmReciprocal{ 1.0 / 120.0 };
+    std::atomic<int> denominator{ 4 };
+    std::atomic<int> numerator{ 4 };
+    std::atomic<bool> changed{ false };
+    std::atomic<unsigned> sequence{ 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BPMAndTimeSignature)
 };

@@ -22,7 +22,7 @@ float FloatArrayParameter::getValue (int index) const
 void FloatArrayParameter::setValue (int index, float newValue)
 {
     const std::lock_guard<std::recursive_mutex> sl (lock);
-    if (! juce::isPositiveAndBelow (index, size))
+    if (!juce::isPositiveAndBelow (index, size))
         return;
     values[index] = newValue;
     listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });

@@ -17,7 +17,7 @@ public:
     virtual void removeAnyListeners() {}
 
     float defaultValue = 0.0f;
-    juce::NormalisableRange<float> range { 0.0f, 1.0f, 0.0f, 1.0f };
+    juce::NormalisableRange<float> range{ 0.0f, 1.0f, 0.0f, 1.0f };
     ZelAudioParameter* parameter = nullptr;
 
 protected:

@@ -62,11 +62,11 @@ void PluginState::bind (const juce::String& parameterID, juce::ComboBox* comboBo
         p->bind (comboBox, true);
 }
 
-void PluginState::bindToFunction (const juce::String& parameterID, const std::function<void (float)>& callback,
-                                  bool callNow)
+void PluginState::bindToFunction (const juce::String& parameterID,
+                                  const std::function<void (float)>& callback, bool callNow)
 {
     auto* p = getParameter (parameterID);
-    if (p == nullptr || ! callback)
+    if (p == nullptr || !callback)
     {
         jassertfalse; // every caller passes a registered ID
         return;
@@ -82,7 +82,8 @@ void PluginState::unbindFunctions (const juce::String& parameterID)
         p->clearCallbacks();
 }
 
-void PluginState::addParameterListener (const juce::String& parameterID, ZelAudioParameter::Listener* listener)
+void PluginState::addParameterListener (const juce::String& parameterID,
+                                        ZelAudioParameter::Listener* listener)
 {
     if (auto* p = getParameter (parameterID))
         p->addListener (listener);

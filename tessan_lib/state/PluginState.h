@@ -84,7 +84,7 @@ public:
     //==============================================================================
     BPMAndTimeSignature tempo;
     juce::MidiKeyboardState keyboardState;
-    std::atomic<juce::int32> currentSequencerStep { 0 };
+    std::atomic<juce::int32> currentSequencerStep{ 0 };
 
 private:
     std::unique_ptr<TessanDefaultLookAndFeel> defaultLookAndFeel;
@@ -93,23 +93,23 @@ public:
     juce::Array<ZelAudioParameter*> parameters;
     std::unique_ptr<juce::XmlElement> positions;
     juce::String skinName;
-    std::atomic<bool> libraryFound { false };
-    std::atomic<bool> instrumentMissing { false };
+    std::atomic<bool> libraryFound{ false };
+    std::atomic<bool> instrumentMissing{ false };
     juce::File settingsRoot;
     juce::File dataFolder;
-    juce::String presetExtension { "tessan" };
+    juce::String presetExtension{ "tessan" };
     bool sequenceLocked = false;
     juce::int32 presetVersion = 0;
     juce::int32 loadedPresetVersion = 0;
     juce::String productId;
-    juce::HashMap<juce::String, juce::var> values { 101 };
+    juce::HashMap<juce::String, juce::var> values{ 101 };
     juce::Array<juce::File> presetList;
     juce::File lfoFolder;
     juce::File expansionTableFolder;
     juce::StringArray lfoNames;
     juce::StringArray expansionTableNames;
-    juce::String presetName { "Init" };
-    juce::String bankName { "Arps" };
+    juce::String presetName{ "Init" };
+    juce::String bankName{ "Arps" };
     juce::Array<Listener*> listeners;
     juce::File presetsFolder;
 

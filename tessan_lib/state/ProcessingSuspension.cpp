@@ -28,7 +28,7 @@ void ProcessingSuspension::hold (SuspensionHolder& holder)
 void ProcessingSuspension::release (SuspensionHolder& holder)
 {
     const juce::ScopedLock sl (processor.getCallbackLock());
-    if (! holder.held)
+    if (!holder.held)
         return;
     holder.held = false;
     if (--numHolders == 0)

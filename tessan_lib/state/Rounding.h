@@ -8,7 +8,7 @@ namespace tessan
 // mode); not-a-number and infinities give 0.
 inline int roundHalfToEven (double x)
 {
-    if (! std::isfinite (x))
+    if (!std::isfinite (x))
         return 0;
     return (int) std::nearbyint (x);
 }

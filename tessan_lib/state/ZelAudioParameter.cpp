@@ -22,8 +22,9 @@ float clampNormalised (float v)
 }
 } // namespace
 
-ZelAudioParameter::ZelAudioParameter (const juce::String& id, const juce::String& displayName, float defaultVal,
-                                      float minimum, float maximum, float interval, float skew)
+ZelAudioParameter::ZelAudioParameter (const juce::String& id, const juce::String& displayName,
+                                      float defaultVal, float minimum, float maximum, float interval,
+                                      float skew)
     : parameterID (id)
     , name (displayName)
     , value (juce::var (0.0))
@@ -34,7 +35,8 @@ ZelAudioParameter::ZelAudioParameter (const juce::String& id, const juce::String
     value.addListener (this);
 }
 
-ZelAudioParameter::ZelAudioParameter (const juce::String& id, const juce::String& displayName, ParameterType* type)
+ZelAudioParameter::ZelAudioParameter (const juce::String& id, const juce::String& displayName,
+                                      ParameterType* type)
     : parameterID (id)
     , name (displayName)
     , value (juce::var (0.0))
@@ -107,7 +109,7 @@ juce::String ZelAudioParameter::getLabel() const
 
 juce::String ZelAudioParameter::getText (float, int) const
 {
-    if (slider != nullptr && ! slider->isEnabled())
+    if (slider != nullptr && !slider->isEnabled())
         return "Disabled";
     if (parameterType != nullptr)
         return parameterType->getText();
@@ -363,7 +365,7 @@ void ZelAudioParameter::sliderDragEnded (juce::Slider*)
 
 void ZelAudioParameter::sliderValueChanged (juce::Slider* s)
 {
-    if (! setByCode)
+    if (!setByCode)
     {
         const auto normalised = range.convertTo0to1 ((float) s->getValue());
         setValue (normalised);
@@ -385,7 +387,7 @@ void ZelAudioParameter::buttonStateChanged (juce::Button*) {}
 
 void ZelAudioParameter::buttonClicked (juce::Button* b)
 {
-    if (! setByCode)
+    if (!setByCode)
     {
         beginChangeGesture();
         const auto normalised = range.convertTo0to1 (b->getToggleState() ? 1.0f : 0.0f);
@@ -398,10 +400,11 @@ void ZelAudioParameter::buttonClicked (juce::Button* b)
 
 void ZelAudioParameter::comboBoxChanged (juce::ComboBox* box)
 {
-    if (! setByCode)
+    if (!setByCode)
     {
         beginChangeGesture();
-        const auto normalised = range.convertTo0to1 ((float) (box->getSelectedId() - (comboIdOffset ? 1 : 0)));
+        const auto normalised =
+            range.convertTo0to1 ((float) (box->getSelectedId() - (comboIdOffset ? 1 : 0)));
         setValue (normalised);
         sendValueChangedMessageToListeners (normalised);
         endChangeGesture();
@@ -434,7 +437,7 @@ void ZelAudioParameter::showValuePopupFor (juce::Slider& s)
 
 void ZelAudioParameter::mouseEnter (const juce::MouseEvent& e)
 {
-    if (! showValuePopup)
+    if (!showValuePopup)
         return;
     if (e.eventComponent == slider && slider != nullptr)
         showValuePopupFor (*slider);

@@ -10,8 +10,7 @@ namespace tessan
 // The framework's base for an instrument processor: owns the state, answers the
 // host's fixed questions and offers one suspension mechanism that every part of the program goes
 // through when it needs audio processing paused.
-class ZelAudioProcessor : public juce::AudioProcessor,
-                          public PluginState::Listener
+class ZelAudioProcessor : public juce::AudioProcessor, public PluginState::Listener
 {
 public:
     explicit ZelAudioProcessor (const BusesProperties& buses);
@@ -40,7 +39,7 @@ public:
     ProcessingSuspension& getSuspension() { return suspension; }
 
 private:
-    ProcessingSuspension suspension { *this };
+    ProcessingSuspension suspension{ *this };
 
 public:
     PluginState state;
