@@ -36,6 +36,48 @@ void EffectRackOrder::setOrder (const juce::Array<int>& newOrder)
         slots.set (i, newOrder[i]);
 }
 
+juce::String EffectRackOrder::getAsText() const
+{
+    juce::StringArray tokens;
+    const auto count = getNumSlots();
+    for (int i = 0; i < count; ++i)
+        tokens.add (juce::String (getSlot (i)));
+    return tokens.joinIntoString (",");
+}
+
+void EffectRackOrder::setFromText (const juce::String& text)
+{
+    juce::StringArray tokens;
+    if (text.isNotEmpty())
+        tokens.addTokens (text, ",", {});
+
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    const auto count = slots.size();
+
+    juce::Array<int> values;
+    for (const auto& t : tokens)
+    {
+        const auto v = t.getIntValue();
+        if (!juce::isPositiveAndBelow (v, count))
+        {
+            values.clearQuick();
+            tokens.clearQuick();
+            break;
+        }
+        values.add (v);
+    }
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        if (i < slots.size())
+            slots.set (i, values[i]);
+        else
+            slots.add (values[i]);
+    }
+    for (int i = values.size(); i < count; ++i)
+        slots.set (i, i);
+}
+
 void EffectRackOrder::notifyListeners()
 {
     listeners.call ([] (Listener& l) { l.effectOrderChanged(); });

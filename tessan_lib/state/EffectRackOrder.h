@@ -26,6 +26,14 @@ public:
 
     // Replaces the order under the lock; does not notify.
     void setOrder (const juce::Array<int>& newOrder);
+    // The slots as "0,1,2,...", read one slot per lock.
+    juce::String getAsText() const;
+    // Applies a saved order: token i sets slot i, tokens past the end are
+    // appended and slots past the last token take their own index, so an empty
+    // text gives the identity. Any token outside 0..(slots - 1) gives the
+    // identity instead: the audio thread uses every slot as an effect index.
+    void setFromText (const juce::String& text);
+
     // Calls every listener's effectOrderChanged, last registered first.
     void notifyListeners();
 

@@ -1,5 +1,7 @@
 #include "state/FloatArrayParameter.h"
 
+#include "state/NumberText.h"
+
 namespace tessan
 {
 FloatArrayParameter::FloatArrayParameter (const juce::String& n, int numValues, float defaultValue, bool full)
@@ -25,6 +27,31 @@ void FloatArrayParameter::setValue (int index, float newValue)
     if (!juce::isPositiveAndBelow (index, size))
         return;
     values[index] = newValue;
+    listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });
+}
+
+juce::String FloatArrayParameter::getAsString() const
+{
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    juce::StringArray tokens;
+    tokens.ensureStorageAllocated (size);
+    for (int i = 0; i < size; ++i)
+        tokens.add (fullPrecision ? juce::String ((double) values[i])
+                                  : juce::String ((int) (values[i] * 100.0f)));
+    return tokens.joinIntoString (",");
+}
+
+void FloatArrayParameter::setFromString (const juce::String& text)
+{
+    if (text.isEmpty())
+        return;
+
+    juce::StringArray tokens;
+    tokens.addTokens (text, ",", {});
+
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+    for (int i = 0; i < tokens.size() && i < size; ++i)
+        values[i] = fullPrecision ? readFiniteFloat (tokens[i]) : (float) tokens[i].getIntValue() * 0.01f;
     listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });
 }
 

@@ -27,6 +27,14 @@ public:
     float* getData() { return values.get(); }
     const float* getData() const { return values.get(); }
 
+    // Comma-separated values: full precision as JUCE writes a double (six
+    // significant digits), otherwise whole hundredths cut towards zero.
+    juce::String getAsString() const;
+    // Token i sets value i; values past the last token keep their contents and
+    // extra tokens are ignored. Malformed and non-finite numbers read as 0.
+    // An empty text changes nothing and tells nobody.
+    void setFromString (const juce::String& text);
+
     void notifyListeners();
     void addListener (Listener* l);
     void removeListener (Listener* l);

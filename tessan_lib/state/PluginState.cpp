@@ -10,6 +10,7 @@ namespace tessan
 PluginState::PluginState (ZelAudioProcessor& owner)
     : defaultLookAndFeel (std::make_unique<TessanDefaultLookAndFeel>())
     , processor (&owner)
+    , loadSuspension (owner.getSuspension())
 {
     defaultLookAndFeel->state = this;
     parameters.ensureStorageAllocated (300);

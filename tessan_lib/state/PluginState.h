@@ -4,6 +4,7 @@
 #include "state/EffectRackOrder.h"
 #include "state/FloatArrayParameter.h"
 #include "state/StringParameter.h"
+#include "state/SuspensionHolder.h"
 #include "state/ZelAudioParameter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -82,6 +83,21 @@ public:
     ZelAudioProcessor& getProcessor() const { return *processor; }
 
     //==============================================================================
+    // The state XML "PluginState": presets, the start-up preset and the host chunk carry it.
+    std::unique_ptr<juce::XmlElement> convertStateToXml() const;
+    // Applies an element whose tag is "PluginState" in any letter case; any other
+    // element (or none) changes nothing. Processing stays suspended throughout.
+    void updateStateFromXML (const juce::XmlElement* xml);
+
+    // Presets, settings and data folders (message thread).
+    bool savePreset (const juce::File& file);
+    bool loadPreset (const juce::File& file);
+    void updatePresetList();
+    juce::File getPluginDataFolder (const juce::String& productName) const;
+    void saveSettingsFile (const juce::XmlElement* settings);
+    std::unique_ptr<juce::XmlElement> loadSettingsFile();
+
+    //==============================================================================
     BPMAndTimeSignature tempo;
     juce::MidiKeyboardState keyboardState;
     std::atomic<juce::int32> currentSequencerStep{ 0 };
@@ -115,6 +131,8 @@ public:
 
 private:
     ZelAudioProcessor* processor = nullptr;
+    // The state loader's one claim on the processor's suspension.
+    SuspensionHolder loadSuspension;
 
 public:
     juce::OwnedArray<StringParameter> stringParameters;

@@ -8,7 +8,8 @@
 namespace tessan
 {
 // The framework's base for an instrument processor: owns the state, answers the
-// host's fixed questions and offers one suspension mechanism that every part of the program goes
+// host's fixed questions, turns the state into the host's state chunk and back,
+// and offers one suspension mechanism that every part of the program goes
 // through when it needs audio processing paused.
 class ZelAudioProcessor : public juce::AudioProcessor, public PluginState::Listener
 {
@@ -31,6 +32,10 @@ public:
     bool isInputChannelStereoPair (int) const override;
     bool isOutputChannelStereoPair (int) const override;
     bool silenceInProducesSilenceOut() const override;
+
+    // The host chunk: JUCE's XML-in-binary framing of the state XML.
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
     // Hooks for the derived processor.
     virtual void presetLoaded() override;

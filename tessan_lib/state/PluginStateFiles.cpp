@@ -1,0 +1,116 @@
+// The file half of PluginState: presets, the settings file and data folders.
+#include "state/FileListing.h"
+#include "state/PluginState.h"
+
+namespace tessan
+{
+namespace
+{
+// The preset and settings text format; writeTo replaces the target through a
+// temporary file, so a failed write leaves the old file as it was.
+juce::XmlElement::TextFormat fileFormat()
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\r\n";
+    return format;
+}
+} // namespace
+
+bool PluginState::savePreset (const juce::File& file)
+{
+    const auto previousPreset = presetName;
+    const auto previousBank = bankName;
+
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+
+    if (convertStateToXml()->writeTo (file, fileFormat()))
+    {
+        updatePresetList();
+        return true;
+    }
+
+    presetName = previousPreset;
+    bankName = previousBank;
+    return false;
+}
+
+bool PluginState::loadPreset (const juce::File& file)
+{
+    if (!file.existsAsFile())
+        return false;
+
+    juce::XmlDocument document (file);
+    const auto xml = document.getDocumentElement();
+    if (xml == nullptr)
+    {
+        if (dataFolder != juce::File())
+        {
+            const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
+            debugFile.getParentDirectory().createDirectory();
+            debugFile.replaceWithText (document.getLastParseError(), false, false, "\r\n");
+        }
+        return false;
+    }
+
+    updateStateFromXML (xml.get());
+    presetName = file.getFileNameWithoutExtension();
+    bankName = file.getParentDirectory().getFileName();
+    return true;
+}
+
+void PluginState::updatePresetList()
+{
+    listFilesAsFileArray (presetsFolder, presetList, "*." + presetExtension, false);
+}
+
+juce::File PluginState::getPluginDataFolder (const juce::String& productName) const
+{
+    const auto candidate = settingsRoot.getChildFile (productName);
+    if (candidate.getChildFile ("Settings.txt").existsAsFile() ||
+        candidate.getChildFile ("Settings.xml").existsAsFile())
+        return candidate;
+
+    const auto pointer = settingsRoot.getChildFile (productName + " Data Location.txt");
+    if (pointer.existsAsFile())
+    {
+        if (const auto xml = juce::XmlDocument::parse (pointer); xml != nullptr && xml->hasTagName ("Data"))
+        {
+            const auto location = xml->getStringAttribute ("Location");
+            if (juce::File::isAbsolutePath (location) && juce::File (location).isDirectory())
+                return juce::File (location);
+        }
+    }
+    return {};
+}
+
+void PluginState::saveSettingsFile (const juce::XmlElement* settings)
+{
+    if (settings != nullptr)
+        settings->writeTo (dataFolder.getChildFile ("Settings.txt"), fileFormat());
+}
+
+std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
+{
+    if (!dataFolder.isDirectory())
+        return nullptr;
+
+    const auto file = dataFolder.getChildFile ("Settings.txt");
+    if (!file.existsAsFile())
+    {
+        auto defaults = std::make_unique<juce::XmlElement> ("Settings");
+        defaults->setAttribute ("SkinName", "Black");
+        defaults->setAttribute ("Rainbow", "0");
+        defaults->setAttribute ("Voices", "24");
+        skinName = "Black";
+        saveSettingsFile (defaults.get());
+        return defaults;
+    }
+
+    auto xml = juce::XmlDocument::parse (file);
+    if (xml != nullptr && xml->hasAttribute ("SkinName"))
+        skinName = xml->getStringAttribute ("SkinName");
+    return xml;
+}
+} // namespace tessan
