@@ -2,8 +2,22 @@
 
 #include "state/NumberText.h"
 
+#include <cmath>
+
 namespace tessan
 {
+namespace
+{
+// Whole hundredths cut towards zero. A value read back as n * 0.01 lies a hair
+// below n hundredths in single precision, so plain truncation would lose a
+// hundredth on every save; the tolerance keeps saved steps stable.
+int toHundredths (float v)
+{
+    const auto scaled = std::abs ((double) v) * 100.0 + 1.0e-4;
+    return v < 0.0f ? -(int) scaled : (int) scaled;
+}
+} // namespace
+
 FloatArrayParameter::FloatArrayParameter (const juce::String& n, int numValues, float defaultValue, bool full)
     : name (n)
     , fullPrecision (full)
@@ -37,7 +51,7 @@ juce::String FloatArrayParameter::getAsString() const
     tokens.ensureStorageAllocated (size);
     for (int i = 0; i < size; ++i)
         tokens.add (fullPrecision ? juce::String ((double) values[i])
-                                  : juce::String ((int) (values[i] * 100.0f)));
+                                  : juce::String (toHundredths (values[i])));
     return tokens.joinIntoString (",");
 }
 
