@@ -1,0 +1,185 @@
+#include "state/FileListing.h"
+#include "state/PluginState.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+using tessan::PluginState;
+using tessan::ZelAudioParameter;
+
+namespace
+{
+class PresetFilesTest : public ::testing::Test
+{
+protected:
+    PresetFilesTest()
+    {
+        state.addAudioParameter (new ZelAudioParameter ("gain", "Gain", 0.0f, -24.0f, 24.0f, 0.0f, 1.0f));
+        state.dataFolder = root.getChildFile ("Tavori3");
+        state.dataFolder.createDirectory();
+        state.presetsFolder = state.dataFolder.getChildFile ("Presets");
+    }
+    ~PresetFilesTest() override { root.deleteRecursively(); }
+
+    juce::File root = juce::File::createTempFile ("presets");
+    tavori::test::TestProcessor processor;
+    PluginState& state = processor.state;
+};
+} // namespace
+
+TEST_F (PresetFilesTest, SaveWritesNamesFromThePathInTheFileTextFormat)
+{
+    const auto file = state.presetsFolder.getChildFile ("Leads").getChildFile ("Bright Saw.tessan");
+    file.getParentDirectory().createDirectory();
+    state.getParameter ("gain")->setValue (0.75f);
+    ASSERT_TRUE (state.savePreset (file));
+
+    EXPECT_EQ (state.presetName, "Bright Saw");
+    EXPECT_EQ (state.bankName, "Leads");
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_TRUE (text.contains ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").contains ("\n"));
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("preset"), "Bright Saw");
+    EXPECT_EQ (xml->getStringAttribute ("bank"), "Leads");
+    EXPECT_TRUE (state.presetList.contains (file));
+
+    // Lines are wrapped at 60 characters: no attribute line grows far beyond that.
+    juce::StringArray lines;
+    lines.addLines (text);
+    for (auto& line : lines)
+        EXPECT_LT (line.length(), 200) << line;
+}
+
+TEST_F (PresetFilesTest, AFailedSaveRestoresTheNamesAndTheTarget)
+{
+    state.presetName = "Old";
+    state.bankName = "Bank";
+    const auto file = root.getChildFile ("missing folder").getChildFile ("New.tessan");
+    EXPECT_FALSE (state.savePreset (file));
+    EXPECT_EQ (state.presetName, "Old");
+    EXPECT_EQ (state.bankName, "Bank");
+    EXPECT_FALSE (file.exists());
+}
+
+TEST_F (PresetFilesTest, LoadingBrokenFilesReportsToTheDebugFile)
+{
+    const auto debug = state.dataFolder.getChildFile ("Preset Debug.txt");
+    EXPECT_FALSE (state.loadPreset (juce::File()));
+    EXPECT_FALSE (state.loadPreset (root)); // a folder
+    EXPECT_FALSE (debug.exists());
+
+    for (auto text : { "", "<PluginState gain=\"1", "<PluginState gain=\"1\">", "\x01\x02garbage" })
+    {
+        const auto file = root.getChildFile ("broken.tessan");
+        file.replaceWithText (text);
+        state.getParameter ("gain")->setValue (0.25f);
+        EXPECT_FALSE (state.loadPreset (file)) << text;
+        ASSERT_TRUE (debug.existsAsFile());
+        juce::XmlDocument doc (file);
+        EXPECT_EQ (doc.getDocumentElement(), nullptr);
+        EXPECT_EQ (debug.loadFileAsString(), doc.getLastParseError().replace ("\n", "\r\n"));
+        EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
+    }
+}
+
+TEST_F (PresetFilesTest, LoadingAnotherRootTakesOnlyTheNames)
+{
+    const auto file = root.getChildFile ("Pads").getChildFile ("Warm.tessan");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<Settings gain=\"1\"/>");
+    state.getParameter ("gain")->setValue (0.25f);
+    EXPECT_TRUE (state.loadPreset (file));
+    EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
+    EXPECT_EQ (state.presetName, "Warm");
+    EXPECT_EQ (state.bankName, "Pads");
+}
+
+TEST_F (PresetFilesTest, ThePresetListHoldsTwoLevelsOnly)
+{
+    const auto top = state.presetsFolder.getChildFile ("Init.tessan");
+    const auto bank = state.presetsFolder.getChildFile ("Arps").getChildFile ("One.tessan");
+    const auto deep =
+        state.presetsFolder.getChildFile ("Arps").getChildFile ("Old").getChildFile ("Two.tessan");
+    const auto other = state.presetsFolder.getChildFile ("Three.tavoriPreset");
+    for (auto f : { top, bank, deep, other })
+    {
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText ("<PluginState/>");
+    }
+    state.updatePresetList();
+    EXPECT_EQ (state.presetList.size(), 2);
+    EXPECT_TRUE (state.presetList.contains (top));
+    EXPECT_TRUE (state.presetList.contains (bank));
+
+    juce::Array<juce::File> kept{ top };
+    tessan::listFilesAsFileArray (root.getChildFile ("nowhere"), kept, "*", false);
+    EXPECT_EQ (kept.size(), 1);
+
+    juce::StringArray names{ "keep" };
+    tessan::listChildDirectories (root.getChildFile ("nowhere"), names);
+    EXPECT_EQ (names, juce::StringArray{ "keep" });
+    tessan::listChildDirectories (state.presetsFolder, names);
+    EXPECT_EQ (names, juce::StringArray{ "Arps" });
+}
+
+TEST_F (PresetFilesTest, SettingsFileDefaultsAndReading)
+{
+    auto first = state.loadSettingsFile();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getTagName(), "Settings");
+    ASSERT_EQ (first->getNumAttributes(), 3);
+    EXPECT_EQ (first->getAttributeName (0), "SkinName");
+    EXPECT_EQ (first->getAttributeValue (0), "Black");
+    EXPECT_EQ (first->getAttributeName (1), "Rainbow");
+    EXPECT_EQ (first->getAttributeValue (1), "0");
+    EXPECT_EQ (first->getAttributeName (2), "Voices");
+    EXPECT_EQ (first->getAttributeValue (2), "24");
+    EXPECT_EQ (state.skinName, "Black");
+
+    first->setAttribute ("SkinName", "Light");
+    first->setAttribute ("MPEMode", "1");
+    state.saveSettingsFile (first.get());
+    const auto second = state.loadSettingsFile();
+    ASSERT_NE (second, nullptr);
+    EXPECT_EQ (second->getStringAttribute ("MPEMode"), "1");
+    EXPECT_EQ (state.skinName, "Light");
+
+    // An unparsable file gives nothing and is left alone.
+    const auto file = state.dataFolder.getChildFile ("Settings.txt");
+    file.replaceWithText ("<Settings SkinName=\"Dark\">");
+    EXPECT_EQ (state.loadSettingsFile(), nullptr);
+    EXPECT_EQ (state.skinName, "Light");
+    EXPECT_EQ (file.loadFileAsString(), "<Settings SkinName=\"Dark\">");
+
+    state.dataFolder = root.getChildFile ("absent");
+    EXPECT_EQ (state.loadSettingsFile(), nullptr);
+    EXPECT_FALSE (state.dataFolder.exists());
+}
+
+TEST_F (PresetFilesTest, DataFolderLookup)
+{
+    state.settingsRoot = root.getChildFile ("root");
+    const auto candidate = state.settingsRoot.getChildFile ("Tavori2");
+    const auto moved = root.getChildFile ("elsewhere");
+    moved.createDirectory();
+    const auto pointer = state.settingsRoot.getChildFile ("Tavori2 Data Location.txt");
+    pointer.getParentDirectory().createDirectory();
+
+    EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), juce::File());
+
+    pointer.replaceWithText ("<dAtA Location=\"" + moved.getFullPathName() + "\"/>");
+    EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), moved);
+
+    candidate.createDirectory();
+    candidate.getChildFile ("Settings.xml").replaceWithText ("<Settings/>");
+    EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), candidate); // the candidate wins
+
+    candidate.deleteRecursively();
+    moved.deleteRecursively();
+    EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), juce::File()); // pointer to a folder that is gone
+    pointer.replaceWithText ("<Data Location=\"relative/path\"/>");
+    EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), juce::File());
+}
