@@ -59,6 +59,8 @@ private:
     std::atomic<bool> changed{ false };
     std::atomic<unsigned> sequence{ 0 };
 
+    // Lets a listener find out, when it goes, whether the notifier is still there to leave.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BPMAndTimeSignature)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BPMAndTimeSignature)
 };
 } // namespace tessan

@@ -1,0 +1,27 @@
+#include "state/FrequencyParameter.h"
+
+#include <cmath>
+
+namespace tessan
+{
+FrequencyParameter::FrequencyParameter (const juce::String& id, const juce::String& displayName,
+                                        float defaultHz, float minimumHz, float maximumHz)
+    : ZelAudioParameter (id, displayName, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f)
+    , logMinimum ((double) std::log10 (minimumHz))
+    , logMaximum ((double) std::log10 (maximumHz))
+{
+    const double logDefault = (double) std::log10 (defaultHz);
+    initialiseNormalisedDefault ((float) ((logDefault - logMinimum) / (logMaximum - logMinimum)));
+}
+
+float FrequencyParameter::getRangedValue() const
+{
+    const double n = (double) getValue();
+    return (float) std::pow (10.0, logMinimum + (logMaximum - logMinimum) * n);
+}
+
+juce::String FrequencyParameter::getText (float, int) const
+{
+    return juce::String (getRangedValue(), 2) + " hz";
+}
+} // namespace tessan
