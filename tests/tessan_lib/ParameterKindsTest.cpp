@@ -74,8 +74,8 @@ void PrintTo (const TextCase& c, std::ostream* os)
     *os << c.label;
 }
 
-// One table for the texts of every kind (Part 1.103). Where the design's "add 0.5
-// and truncate" and JUCE's fixed-decimal text disagree on an exact binary tie,
+// One table for the texts of every kind. Where rounding by "add 0.5 and
+// truncate" and JUCE's fixed-decimal text disagree on an exact binary tie,
 // JUCE's output is the expected one (the "tie" cases).
 const std::vector<TextCase> textCases{
     { "OnOff_Zero", ranged<tessan::OnOffParameter> (0, 1), Input::normalised, 0.0f, "Off" },

@@ -22,7 +22,7 @@ struct ExpectedLength
     double wholeNotes;
 };
 
-// Part 1.104's table, typed in again on its own.
+// The note-length table, typed in again on its own.
 const ExpectedLength expectedLengths[33] = {
     { "8/1D", 12 },        { "8/1", 8 },           { "4/1D", 6 },
     { "8/1T", 16.0 / 3 },  { "4/1", 4 },           { "2/1D", 3 },
@@ -367,7 +367,7 @@ TEST (RangeParameterType, CallbacksGetSnappedValue)
 //==============================================================================
 TEST (FrequencyParameterType, LfoSpeedBounds)
 {
-    // Part 3.105 gives the single-precision logarithms of 0.04 and 120 Hz.
+    // The LFO speeds store the logarithms of 0.04 and 120 Hz in single precision.
     EXPECT_DOUBLE_EQ (tessan::FrequencyParameterType::logOf (0.04f), -1.3979400396347046);
     EXPECT_DOUBLE_EQ (tessan::FrequencyParameterType::logOf (120.0f), 2.07918119430542);
 }
