@@ -62,7 +62,8 @@ public:
     // An index outside the list removes nothing.
     void deleteStep (int index);
     // Whoever changes entries of `steps` in place (the editor's reverse mark,
-    // dragging) calls this afterwards, under `lock`, so the player hears it.
+    // dragging) holds `lock` for the change and calls this before letting go,
+    // so the player gets the change.
     void publishSteps();
 
     std::unique_ptr<juce::XmlElement> getStateAsXML();
