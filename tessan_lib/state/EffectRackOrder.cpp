@@ -1,5 +1,7 @@
 #include "state/EffectRackOrder.h"
 
+#include "state/TextNumbers.h"
+
 namespace tessan
 {
 EffectRackOrder::EffectRackOrder (const juce::String& n, int numSlots)
@@ -57,7 +59,7 @@ void EffectRackOrder::setFromText (const juce::String& text)
     juce::Array<int> values;
     for (const auto& t : tokens)
     {
-        const auto v = t.getIntValue();
+        const auto v = parseInt (t);
         if (!juce::isPositiveAndBelow (v, count))
         {
             values.clearQuick();

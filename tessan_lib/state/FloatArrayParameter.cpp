@@ -1,6 +1,6 @@
 #include "state/FloatArrayParameter.h"
 
-#include "state/NumberText.h"
+#include "state/TextNumbers.h"
 
 #include <cmath>
 
@@ -65,7 +65,7 @@ void FloatArrayParameter::setFromString (const juce::String& text)
 
     const std::lock_guard<std::recursive_mutex> sl (lock);
     for (int i = 0; i < tokens.size() && i < size; ++i)
-        values[i] = fullPrecision ? readFiniteFloat (tokens[i]) : (float) tokens[i].getIntValue() * 0.01f;
+        values[i] = fullPrecision ? parseFiniteFloat (tokens[i]) : (float) parseInt (tokens[i]) * 0.01f;
     listeners.call ([this] (Listener& l) { l.floatArrayChanged (*this); });
 }
 

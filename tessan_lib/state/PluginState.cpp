@@ -24,6 +24,7 @@ PluginState::~PluginState()
 {
     // Owned lists go last to first, as OwnedArray deletes them.
     floatArrays.clear();
+    envelopes.clear();
     effectRackOrders.clear();
     stringParameters.clear();
 }
@@ -136,6 +137,22 @@ EffectRackOrder* PluginState::getEffectRackOrder (const juce::String& name) cons
     for (auto* o : effectRackOrders)
         if (o->name == name)
             return o;
+    return nullptr;
+}
+
+EnvelopeStages* PluginState::addEnvelope (EnvelopeStages* envelope)
+{
+    if (envelope == nullptr)
+        return nullptr;
+    envelope->tempo = &tempo;
+    return envelopes.add (envelope);
+}
+
+EnvelopeStages* PluginState::getEnvelope (const juce::String& name) const
+{
+    for (auto* e : envelopes)
+        if (e->name == name)
+            return e;
     return nullptr;
 }
 

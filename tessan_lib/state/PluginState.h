@@ -2,7 +2,10 @@
 
 #include "state/BPMAndTimeSignature.h"
 #include "state/EffectRackOrder.h"
+#include "state/EnvelopeStages.h"
 #include "state/FloatArrayParameter.h"
+#include "state/ModulationMatrixState.h"
+#include "state/SequencerSteps.h"
 #include "state/StringParameter.h"
 #include "state/SuspensionHolder.h"
 #include "state/ZelAudioParameter.h"
@@ -20,9 +23,10 @@ class TessanDefaultLookAndFeel;
 class ZelAudioProcessor;
 
 // The single registry of everything that makes up a sound (parameters by ID,
-// string parameters, effect-rack orders, float arrays) and of the few values
-// the whole program shares. Owned by its processor; it binds widgets and engine
-// callbacks to parameters and tells its listeners about preset loads.
+// string parameters, effect-rack orders, envelopes, float arrays, matrix rows,
+// sequencer steps) and of the few values the whole program shares. Owned by
+// its processor; it binds widgets and engine callbacks to parameters and tells
+// its listeners about preset loads.
 class PluginState : public ZelAudioParameter::Listener
 {
 public:
@@ -67,6 +71,11 @@ public:
 
     EffectRackOrder* addEffectRackOrder (EffectRackOrder* order);
     EffectRackOrder* getEffectRackOrder (const juce::String& name) const;
+
+    // Takes ownership and gives the envelope the state's tempo notifier.
+    EnvelopeStages* addEnvelope (EnvelopeStages* envelope);
+    // The first envelope with exactly that name, or null.
+    EnvelopeStages* getEnvelope (const juce::String& name) const;
 
     FloatArrayParameter* addFloatArray (FloatArrayParameter* array);
     FloatArrayParameter* getFloatArray (const juce::String& name) const;
@@ -118,12 +127,15 @@ public:
     juce::int32 presetVersion = 0;
     juce::int32 loadedPresetVersion = 0;
     juce::String productId;
+    SequencerSteps sequencerSteps;
     juce::HashMap<juce::String, juce::var> values{ 101 };
     juce::Array<juce::File> presetList;
     juce::File lfoFolder;
     juce::File expansionTableFolder;
     juce::StringArray lfoNames;
     juce::StringArray expansionTableNames;
+    // Created by the processor once it has the destination names.
+    std::unique_ptr<ModulationMatrixState> matrixState;
     juce::String presetName{ "Init" };
     juce::String bankName{ "Arps" };
     juce::Array<Listener*> listeners;
@@ -137,6 +149,7 @@ private:
 public:
     juce::OwnedArray<StringParameter> stringParameters;
     juce::OwnedArray<EffectRackOrder> effectRackOrders;
+    juce::OwnedArray<EnvelopeStages> envelopes;
     juce::OwnedArray<FloatArrayParameter> floatArrays;
 
 private:

@@ -1,6 +1,6 @@
 // The state XML half of PluginState: what a sound is, as one element.
-#include "state/NumberText.h"
 #include "state/PluginState.h"
+#include "state/TextNumbers.h"
 #include "state/ZelAudioProcessor.h"
 
 #include <cmath>
@@ -16,7 +16,7 @@ float readNormalised (const juce::XmlElement& xml, const juce::String& id, float
 {
     if (!xml.hasAttribute (id))
         return fallback;
-    return juce::jlimit (0.0f, 1.0f, readFiniteFloat (xml.getStringAttribute (id)));
+    return juce::jlimit (0.0f, 1.0f, parseFiniteFloat (xml.getStringAttribute (id)));
 }
 
 // The quiet path: store the value and move bound widgets, without callbacks,
@@ -72,7 +72,7 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
     presetName = xml->getStringAttribute ("preset");
     bankName = xml->getStringAttribute ("bank");
     loadedPresetVersion =
-        xml->hasAttribute ("PresetVersion") ? xml->getStringAttribute ("PresetVersion").getIntValue() : 0;
+        xml->hasAttribute ("PresetVersion") ? parseInt (xml->getStringAttribute ("PresetVersion")) : 0;
 
     for (auto* s : stringParameters)
     {

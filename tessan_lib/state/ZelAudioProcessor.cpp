@@ -1,5 +1,7 @@
 #include "state/ZelAudioProcessor.h"
 
+#include "state/TextNumbers.h"
+
 namespace tessan
 {
 namespace
@@ -137,7 +139,7 @@ void ZelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto readSize = [this] (const char* name)
     {
         const auto* s = state.getStringParameter (name);
-        return s != nullptr ? s->value.getIntValue() : 0;
+        return s != nullptr ? parseInt (s->value) : 0;
     };
     editorWidth = readSize ("UIWidth");
     editorHeight = readSize ("UIHeight");
