@@ -93,7 +93,7 @@ public:
 
     //==============================================================================
     // The state XML "PluginState": presets, the start-up preset and the host chunk carry it.
-    std::unique_ptr<juce::XmlElement> convertStateToXml() const;
+    std::unique_ptr<juce::XmlElement> convertStateToXml();
     // Applies an element whose tag is "PluginState" in any letter case; any other
     // element (or none) changes nothing. Processing stays suspended throughout.
     void updateStateFromXML (const juce::XmlElement* xml);

@@ -36,7 +36,7 @@ void applySilently (ZelAudioParameter& p, float v)
 }
 } // namespace
 
-std::unique_ptr<juce::XmlElement> PluginState::convertStateToXml() const
+std::unique_ptr<juce::XmlElement> PluginState::convertStateToXml()
 {
     auto xml = std::make_unique<juce::XmlElement> (rootTag);
 
@@ -49,11 +49,18 @@ std::unique_ptr<juce::XmlElement> PluginState::convertStateToXml() const
     for (auto* p : parameters)
         xml->setAttribute (p->parameterID, (double) p->getValue());
 
+    for (auto* e : envelopes)
+        xml->addChildElement (e->getStateAsXml().release());
+
     for (auto* s : stringParameters)
         xml->setAttribute (s->name, s->value);
 
     for (auto* order : effectRackOrders)
         xml->setAttribute (order->name, order->getAsText());
+
+    if (matrixState != nullptr)
+        xml->addChildElement (matrixState->getStateAsXml().release());
+    xml->addChildElement (sequencerSteps.getStateAsXML().release());
 
     for (auto* a : floatArrays)
         xml->setAttribute (a->name, a->getAsString());
@@ -74,6 +81,9 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
     loadedPresetVersion =
         xml->hasAttribute ("PresetVersion") ? parseInt (xml->getStringAttribute ("PresetVersion")) : 0;
 
+    for (auto* e : envelopes)
+        e->setStateFromXml (*xml);
+
     for (auto* s : stringParameters)
     {
         const auto v = xml->hasAttribute (s->name) ? xml->getStringAttribute (s->name) : s->defaultValue;
@@ -85,6 +95,9 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
         order->setFromText (xml->getStringAttribute (order->name));
         order->notifyListeners();
     }
+
+    if (matrixState != nullptr)
+        matrixState->setStateFromXml (*xml);
 
     for (auto* p : parameters)
     {
@@ -102,6 +115,9 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
         }
         p->setValue (v);
     }
+
+    if (!sequenceLocked)
+        sequencerSteps.setStateFromXML (xml->getChildByName ("SeqPreset"));
 
     for (auto* a : floatArrays)
         a->setFromString (xml->getStringAttribute (a->name));

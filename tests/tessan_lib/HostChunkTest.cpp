@@ -86,7 +86,9 @@ TEST_F (HostChunkTest, BadChunksApplyNothingButStillTellListeners)
     auto zeroLength = good;
     std::memset (static_cast<char*> (zeroLength.getData()) + 4, 0, 4);
     bad.push_back (zeroLength);
-    bad.emplace_back (good.getData(), good.getSize() / 2); // cut: the XML does not parse
+    // Cut inside the first value: the XML does not parse.
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (good.getData()) + 8);
+    bad.emplace_back (good.getData(), (size_t) (8 + text.indexOf ("gain=\"") + 7));
 
     int expectedHost = 0;
     for (auto& b : bad)

@@ -1,3 +1,4 @@
+#include "state/ModulationMatrixState.h"
 #include "state/PluginState.h"
 #include "state/ZelAudioProcessor.h"
 #include "support/TestProcessor.h"
@@ -312,4 +313,53 @@ TEST (FloatArrayText, ShortAndLongListsAndPrecision)
     FloatArrayParameter shape ("l1Edit", 3, 0.0f, true);
     shape.setFromString ("0.1234567,1e-9,-0.5");
     EXPECT_EQ (shape.getAsString(), "0.123457,1e-09,-0.5");
+}
+
+TEST (StateXmlChildren, EnvelopesMatrixAndStepsTravelAsChildrenInOrder)
+{
+    auto makeState = [] (tavori::test::TestProcessor& p)
+    {
+        juce::StringArray destinations;
+        for (int i = 0; i < 63; ++i)
+            destinations.add (i == 0 ? juce::String ("---") : "Dest " + juce::String (i));
+        p.state.matrixState = std::make_unique<tessan::ModulationMatrixState> (p, destinations);
+        p.state.addEnvelope (new tessan::EnvelopeStages ("ex1Sh"));
+        p.state.addEnvelope (new tessan::EnvelopeStages ("ex2Sh"));
+    };
+
+    tavori::test::TestProcessor a;
+    makeState (a);
+    a.state.matrixState->setRow (3, 4, 7, "LFO 2", "Dest 7");
+    a.state.matrixState->getRow (3)->modAmt = -0.5f;
+    a.state.sequencerSteps.addStep (5, 20, 2.0f, true);
+    a.state.getEnvelope ("ex2Sh")->setTime (1, 0.3f);
+    const auto xml = a.state.convertStateToXml();
+
+    juce::StringArray children;
+    for (auto* c : xml->getChildIterator())
+        children.add (c->getTagName());
+    EXPECT_EQ (children, (juce::StringArray{ "ex1Sh", "ex2Sh", "Matrix", "SeqPreset" }));
+
+    tavori::test::TestProcessor b;
+    makeState (b);
+    b.state.updateStateFromXML (xml.get());
+    auto* row = b.state.matrixState->getRow (3);
+    EXPECT_TRUE (row->enabled);
+    EXPECT_EQ (row->source, 4);
+    EXPECT_EQ (row->dest, 7);
+    EXPECT_FLOAT_EQ (row->modAmt, -0.5f);
+    ASSERT_EQ (b.state.sequencerSteps.steps.size(), 1);
+    EXPECT_EQ (b.state.sequencerSteps.steps[0]->step, 5);
+    EXPECT_EQ (b.state.sequencerSteps.steps[0]->row, 20);
+    EXPECT_TRUE (b.state.sequencerSteps.steps[0]->reverse);
+    EXPECT_NEAR (b.state.getEnvelope ("ex2Sh")->times[1], 0.3f, 1e-6);
+
+    // A locked sequence keeps its steps; a state without "Matrix" clears the destinations only.
+    b.state.sequenceLocked = true;
+    juce::XmlElement bare ("PluginState");
+    b.state.updateStateFromXML (&bare);
+    EXPECT_EQ (b.state.sequencerSteps.steps.size(), 1);
+    EXPECT_EQ (row->dest, 0);
+    EXPECT_EQ (row->source, 4);
+    EXPECT_FALSE (row->enabled);
 }
