@@ -23,6 +23,7 @@ PluginState::~PluginState()
 {
     // Owned lists go last to first, as OwnedArray deletes them.
     floatArrays.clear();
+    wavetables.clear();
     effectRackOrders.clear();
     stringParameters.clear();
 }
@@ -62,11 +63,11 @@ void PluginState::bind (const juce::String& parameterID, juce::ComboBox* comboBo
         p->bind (comboBox, true);
 }
 
-void PluginState::bindToFunction (const juce::String& parameterID, const std::function<void (float)>& callback,
-                                  bool callNow)
+void PluginState::bindToFunction (const juce::String& parameterID,
+                                  const std::function<void (float)>& callback, bool callNow)
 {
     auto* p = getParameter (parameterID);
-    if (p == nullptr || ! callback)
+    if (p == nullptr || !callback)
     {
         jassertfalse; // every caller passes a registered ID
         return;
@@ -82,7 +83,8 @@ void PluginState::unbindFunctions (const juce::String& parameterID)
         p->clearCallbacks();
 }
 
-void PluginState::addParameterListener (const juce::String& parameterID, ZelAudioParameter::Listener* listener)
+void PluginState::addParameterListener (const juce::String& parameterID,
+                                        ZelAudioParameter::Listener* listener)
 {
     if (auto* p = getParameter (parameterID))
         p->addListener (listener);
@@ -134,6 +136,27 @@ EffectRackOrder* PluginState::getEffectRackOrder (const juce::String& name) cons
     for (auto* o : effectRackOrders)
         if (o->name == name)
             return o;
+    return nullptr;
+}
+
+Wavetable* PluginState::addWavetable (Wavetable* table)
+{
+    if (table == nullptr)
+        return nullptr;
+    wavetables.add (table);
+    const bool expansion = table->isExpansionTable;
+    table->folder =
+        juce::File (expansion ? expansionTableFolder.getFullPathName() : lfoFolder.getFullPathName());
+    table->nameList = expansion ? expansionTableNames : lfoNames;
+    table->owner = processor;
+    return table;
+}
+
+Wavetable* PluginState::getWavetable (const juce::String& name) const
+{
+    for (auto* t : wavetables)
+        if (t->name == name)
+            return t;
     return nullptr;
 }
 

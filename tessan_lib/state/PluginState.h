@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Wavetable.h"
 #include "state/BPMAndTimeSignature.h"
 #include "state/EffectRackOrder.h"
 #include "state/FloatArrayParameter.h"
@@ -19,7 +20,7 @@ class TessanDefaultLookAndFeel;
 class ZelAudioProcessor;
 
 // The single registry of everything that makes up a sound (parameters by ID,
-// string parameters, effect-rack orders, float arrays) and of the few values
+// string parameters, effect-rack orders, wavetables, float arrays) and of the few values
 // the whole program shares. Owned by its processor; it binds widgets and engine
 // callbacks to parameters and tells its listeners about preset loads.
 class PluginState : public ZelAudioParameter::Listener
@@ -67,6 +68,12 @@ public:
     EffectRackOrder* addEffectRackOrder (EffectRackOrder* order);
     EffectRackOrder* getEffectRackOrder (const juce::String& name) const;
 
+    // Takes ownership; the table gets copies of the folder path and name list of
+    // its kind (expansion tables or LFO shapes) and a pointer to the owner.
+    Wavetable* addWavetable (Wavetable* table);
+    // The first wavetable with exactly that name, or null.
+    Wavetable* getWavetable (const juce::String& name) const;
+
     FloatArrayParameter* addFloatArray (FloatArrayParameter* array);
     FloatArrayParameter* getFloatArray (const juce::String& name) const;
 
@@ -84,7 +91,7 @@ public:
     //==============================================================================
     BPMAndTimeSignature tempo;
     juce::MidiKeyboardState keyboardState;
-    std::atomic<juce::int32> currentSequencerStep { 0 };
+    std::atomic<juce::int32> currentSequencerStep{ 0 };
 
 private:
     std::unique_ptr<TessanDefaultLookAndFeel> defaultLookAndFeel;
@@ -93,23 +100,23 @@ public:
     juce::Array<ZelAudioParameter*> parameters;
     std::unique_ptr<juce::XmlElement> positions;
     juce::String skinName;
-    std::atomic<bool> libraryFound { false };
-    std::atomic<bool> instrumentMissing { false };
+    std::atomic<bool> libraryFound{ false };
+    std::atomic<bool> instrumentMissing{ false };
     juce::File settingsRoot;
     juce::File dataFolder;
-    juce::String presetExtension { "tessan" };
+    juce::String presetExtension{ "tessan" };
     bool sequenceLocked = false;
     juce::int32 presetVersion = 0;
     juce::int32 loadedPresetVersion = 0;
     juce::String productId;
-    juce::HashMap<juce::String, juce::var> values { 101 };
+    juce::HashMap<juce::String, juce::var> values{ 101 };
     juce::Array<juce::File> presetList;
     juce::File lfoFolder;
     juce::File expansionTableFolder;
     juce::StringArray lfoNames;
     juce::StringArray expansionTableNames;
-    juce::String presetName { "Init" };
-    juce::String bankName { "Arps" };
+    juce::String presetName{ "Init" };
+    juce::String bankName{ "Arps" };
     juce::Array<Listener*> listeners;
     juce::File presetsFolder;
 
@@ -119,6 +126,7 @@ private:
 public:
     juce::OwnedArray<StringParameter> stringParameters;
     juce::OwnedArray<EffectRackOrder> effectRackOrders;
+    juce::OwnedArray<Wavetable> wavetables;
     juce::OwnedArray<FloatArrayParameter> floatArrays;
 
 private:
