@@ -10,7 +10,7 @@ namespace
 void putInt (juce::MemoryOutputStream& out, int bytes, juce::int64 value)
 {
     for (int i = 0; i < bytes; ++i)
-        out.writeByte ((char) ((value >> (8 * i)) & 0xff));
+        out.writeByte (i < 8 ? (char) ((value >> (8 * i)) & 0xff) : (char) (value < 0 ? 0xff : 0));
 }
 
 void putSample (juce::MemoryOutputStream& out, const WavFormat& format, float v)
@@ -22,8 +22,16 @@ void putSample (juce::MemoryOutputStream& out, const WavFormat& format, float v)
         putInt (out, 4, bits);
         return;
     }
+    if (format.formatTag == 3 && format.bitsPerSample == 64)
+    {
+        const double d = v;
+        juce::uint64 bits;
+        std::memcpy (&bits, &d, sizeof (bits));
+        putInt (out, 8, (juce::int64) bits);
+        return;
+    }
     const int bytes = juce::jmax (1, format.bitsPerSample / 8);
-    const double full = std::pow (2.0, format.bitsPerSample - 1) - 1.0;
+    const double full = std::pow (2.0, juce::jmin (format.bitsPerSample, 32) - 1) - 1.0;
     const auto q = (juce::int64) std::lround (juce::jlimit (-1.0, 1.0, (double) v) * full);
     putInt (out, bytes, format.bitsPerSample == 8 ? q + 128 : q);
 }
