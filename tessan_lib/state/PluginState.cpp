@@ -24,6 +24,7 @@ PluginState::~PluginState()
 {
     // Owned lists go last to first, as OwnedArray deletes them.
     floatArrays.clear();
+    wavetables.clear();
     envelopes.clear();
     effectRackOrders.clear();
     stringParameters.clear();
@@ -153,6 +154,27 @@ EnvelopeStages* PluginState::getEnvelope (const juce::String& name) const
     for (auto* e : envelopes)
         if (e->name == name)
             return e;
+    return nullptr;
+}
+
+Wavetable* PluginState::addWavetable (Wavetable* table)
+{
+    if (table == nullptr)
+        return nullptr;
+    wavetables.add (table);
+    const bool expansion = table->isExpansionTable;
+    table->folder =
+        juce::File (expansion ? expansionTableFolder.getFullPathName() : lfoFolder.getFullPathName());
+    table->nameList = expansion ? expansionTableNames : lfoNames;
+    table->owner = processor;
+    return table;
+}
+
+Wavetable* PluginState::getWavetable (const juce::String& name) const
+{
+    for (auto* t : wavetables)
+        if (t->name == name)
+            return t;
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Wavetable.h"
 #include "state/BPMAndTimeSignature.h"
 #include "state/EffectRackOrder.h"
 #include "state/EnvelopeStages.h"
@@ -23,10 +24,10 @@ class TessanDefaultLookAndFeel;
 class ZelAudioProcessor;
 
 // The single registry of everything that makes up a sound (parameters by ID,
-// string parameters, effect-rack orders, envelopes, float arrays, matrix rows,
-// sequencer steps) and of the few values the whole program shares. Owned by
-// its processor; it binds widgets and engine callbacks to parameters and tells
-// its listeners about preset loads.
+// string parameters, effect-rack orders, envelopes, wavetables, float arrays,
+// matrix rows, sequencer steps) and of the few values the whole program
+// shares. Owned by its processor; it binds widgets and engine callbacks to
+// parameters and tells its listeners about preset loads.
 class PluginState : public ZelAudioParameter::Listener
 {
 public:
@@ -76,6 +77,11 @@ public:
     EnvelopeStages* addEnvelope (EnvelopeStages* envelope);
     // The first envelope with exactly that name, or null.
     EnvelopeStages* getEnvelope (const juce::String& name) const;
+    // Takes ownership; the table gets copies of the folder path and name list of
+    // its kind (expansion tables or LFO shapes) and a pointer to the owner.
+    Wavetable* addWavetable (Wavetable* table);
+    // The first wavetable with exactly that name, or null.
+    Wavetable* getWavetable (const juce::String& name) const;
 
     FloatArrayParameter* addFloatArray (FloatArrayParameter* array);
     FloatArrayParameter* getFloatArray (const juce::String& name) const;
@@ -150,6 +156,7 @@ public:
     juce::OwnedArray<StringParameter> stringParameters;
     juce::OwnedArray<EffectRackOrder> effectRackOrders;
     juce::OwnedArray<EnvelopeStages> envelopes;
+    juce::OwnedArray<Wavetable> wavetables;
     juce::OwnedArray<FloatArrayParameter> floatArrays;
 
 private:

@@ -58,6 +58,9 @@ std::unique_ptr<juce::XmlElement> PluginState::convertStateToXml()
     for (auto* order : effectRackOrders)
         xml->setAttribute (order->name, order->getAsText());
 
+    for (auto* table : wavetables)
+        xml->setAttribute (table->name, table->relativePath);
+
     if (matrixState != nullptr)
         xml->addChildElement (matrixState->getStateAsXml().release());
     xml->addChildElement (sequencerSteps.getStateAsXML().release());
@@ -118,6 +121,14 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
 
     if (!sequenceLocked)
         sequencerSteps.setStateFromXML (xml->getChildByName ("SeqPreset"));
+
+    // Paths come from files: one that would leave its folder counts as missing.
+    for (auto* table : wavetables)
+    {
+        const auto path = xml->getStringAttribute (table->name).replaceCharacter ('\\', '/');
+        const auto root = dataFolder.getChildFile (table->isExpansionTable ? "Expansions" : "LFOs");
+        table->updateTableFromRelativePath (root, path, true);
+    }
 
     for (auto* a : floatArrays)
         a->setFromString (xml->getStringAttribute (a->name));
