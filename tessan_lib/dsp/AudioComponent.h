@@ -24,7 +24,7 @@ public:
     virtual void specificSwitch (bool) {}
 
     juce::String name;
-    std::atomic<bool> isOn { false };
+    std::atomic<bool> isOn{ false };
     juce::int32 numChannels = 2;
     juce::int32 samplesPerBlock = 0;
     double sampleRate = 44100.0;
