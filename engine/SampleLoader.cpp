@@ -11,6 +11,7 @@ namespace
 {
 constexpr double maxSeconds = 60.0;
 constexpr int framesPerRead = 1 << 16;
+constexpr juce::int64 maxBytesPerFrame = 480 * 3 * 4;
 
 std::unique_ptr<juce::AudioFormat> formatForExtension (const juce::String& extension, bool& isWav,
                                                        bool& isFlac)
@@ -122,14 +123,18 @@ std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::Fi
         (juce::int64) std::min (rate * maxSeconds, (double) std::numeric_limits<int>::max());
     auto frames = std::min (reader->lengthInSamples, maxFrames);
 
-    // Uncompressed data cannot hold more frames than the file has bytes for; a
-    // header claiming more must not make us allocate for it.
     if (!isFlac)
     {
-        const auto bytesPerFrame =
-            (juce::int64) reader->numChannels * (juce::int64) (reader->bitsPerSample / 8);
-        if (bytesPerFrame < 1)
+        // JUCE's WAV and AIFF readers copy whole frames through a buffer of
+        // 5760 bytes and never finish a read when a frame is larger.
+        const auto bits = (juce::int64) reader->bitsPerSample;
+        const auto bytesPerFrame = (juce::int64) reader->numChannels * bits / 8;
+        if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || bytesPerFrame < 1 ||
+            bytesPerFrame > maxBytesPerFrame)
             return {};
+
+        // Uncompressed data cannot hold more frames than the file has bytes
+        // for; a header claiming more must not make us allocate for it.
         frames = std::min (frames, file.getSize() / bytesPerFrame);
     }
 
