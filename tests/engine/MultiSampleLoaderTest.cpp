@@ -202,7 +202,11 @@ TEST_F (MultiSampleTest, RequestFreesTheSingleSampleAtOnce)
     const auto dir = instrumentFolder ("inst");
     addFile (dir, "1.tessan", SampleFormat::wav);
     wave.loadMultiSample (dir, {});
-    EXPECT_EQ (wave.buffer, nullptr);
+    {
+        // The job may already run: read as the audio thread does.
+        const Wave::ScopedRead read (wave);
+        EXPECT_EQ (wave.buffer, nullptr);
+    }
     ASSERT_TRUE (
         runMessageLoopUntil ([&] { return listener.calls.load() == 2 && !wave.isBusy(); }, timeoutMs));
     EXPECT_TRUE (wave.isMultiSample.load());
@@ -233,8 +237,12 @@ TEST_F (MultiSampleTest, SecondRequestRunsAfterTheFirstCompletesAndNotifies)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.calls.load() == 1; }, timeoutMs));
     ASSERT_TRUE (secondPending.waitForReader());
     EXPECT_EQ (listener.calls.load(), 1);
-    EXPECT_EQ (wave.children.size(), 1);
-    EXPECT_EQ (wave.children[0]->rootNote, 20.0);
+    {
+        const Wave::ScopedRead read (wave); // the second job runs
+        ASSERT_TRUE (read.canRead());
+        ASSERT_EQ (wave.children.size(), 1);
+        EXPECT_EQ (wave.children[0]->rootNote, 20.0);
+    }
 
     ASSERT_TRUE (secondPending.release());
     ASSERT_TRUE (
