@@ -68,6 +68,18 @@ bool Wave::isBusy() const
     return loadPool != nullptr && loadPool->getNumJobs() > 0;
 }
 
+int Wave::getChildIndexForNote (int note) const
+{
+    const auto count = children.size();
+    if (count == 0)
+        return -1;
+    const MultiSampleInfo info = multiSampleInfo;
+    if (info.noteStep == 0)
+        return 0;
+    const auto difference = std::max ((juce::int64) note - info.firstNote, (juce::int64) 0);
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) count - 1, difference / info.noteStep);
+}
+
 const juce::CriticalSection& Wave::getRequestLock() const
 {
     return owner != nullptr ? owner->getCallbackLock() : ownRequestLock;

@@ -59,6 +59,8 @@ public:
     };
 
     Wave();
+    // Stops the pool, waiting for a running job. A job ends by taking the
+    // owner's callback lock, so never destroy a Wave while holding that lock.
     ~Wave() override;
 
     // Requests a single-file load; returns at once. The flag is not read.
@@ -83,6 +85,11 @@ public:
     LoadResult getLoadResult() const { return loadResult.load(); }
     // True while a load is queued or running.
     bool isBusy() const;
+
+    // The child a multi-sample Wave plays for a note: (note - firstNote) /
+    // noteStep, a negative difference taken as 0, clamped to the children; -1
+    // without children. A note step of 0 (from a broken preset) picks the first.
+    int getChildIndexForNote (int note) const;
 
     std::unique_ptr<juce::AudioBuffer<float>> buffer;
     double sampleRate = 44100.0;

@@ -265,3 +265,30 @@ TEST_F (MultiSampleTest, ClearDeletesTheChildrenAndKeepsTheFlags)
     EXPECT_FALSE (wave.isLoading.load());
     EXPECT_EQ (wave.getFile(), dir);
 }
+
+TEST_F (MultiSampleTest, ChildForANoteIsClampedToTheChildren)
+{
+    EXPECT_EQ (wave.getChildIndexForNote (60), -1);
+    const auto dir = instrumentFolder ("inst");
+    for (int n = 1; n <= 4; ++n)
+        addFile (dir, juce::String (n) + ".tessan", SampleFormat::wav);
+    ASSERT_TRUE (loadAndWait (dir, { 36, 3 }));
+
+    struct Case
+    {
+        MultiSampleInfo info;
+        int note, index;
+    };
+    const Case cases[] = {
+        { { 36, 3 }, 36, 0 },           { { 36, 3 }, 38, 0 },  { { 36, 3 }, 39, 1 },
+        { { 36, 3 }, 45, 3 },           { { 36, 3 }, 127, 3 }, { { 36, 3 }, 0, 0 },
+        { { 36, 3 }, INT_MIN, 0 },      { { 36, 0 }, 80, 0 },  { { 36, -3 }, 80, 0 },
+        { { INT_MIN, 1 }, INT_MAX, 3 },
+    };
+    for (const auto& c : cases)
+    {
+        wave.multiSampleInfo = c.info;
+        EXPECT_EQ (wave.getChildIndexForNote (c.note), c.index)
+            << c.info.firstNote << "/" << c.info.noteStep << " note " << c.note;
+    }
+}
