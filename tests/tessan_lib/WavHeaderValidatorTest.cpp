@@ -178,9 +178,9 @@ TEST (WavHeaderValidator, RF64DataIsSkippedByItsSixtyFourBitLength)
     out.write ("ds64", 4);
     out.writeInt (28);
     out.writeInt64 (4 + 36 + 24 + 16 + 24); // RIFF size
-    out.writeInt64 (8);                   // data size
-    out.writeInt64 (2);                   // sample count
-    out.writeInt (0);                     // table length
+    out.writeInt64 (8);                     // data size
+    out.writeInt64 (2);                     // sample count
+    out.writeInt (0);                       // table length
     writeFmt (out, 2, 44100, 176400, 4, 16);
     writeChunk (out, "data", 0xffffffff, 8);
     writeFmt (out, 2, -1, INT_MIN, 4, 65);
