@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the stress tests (the
+# tests named "Stress") under ThreadSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +14,7 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"}
 }
 
 scripts/check-format.sh
@@ -24,4 +25,8 @@ fi
 if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
     ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
+fi
+if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
+    TAVORI_TEST_FILTER=Stress TSAN_OPTIONS=halt_on_error=1 \
+        run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi

@@ -14,7 +14,10 @@ class WavHeaderValidator
 public:
     // True when a JUCE WAV reader can safely be given this stream: either it is
     // not a RIFF/RF64 WAVE file at all (JUCE then refuses it by itself), or
-    // every "fmt " chunk JUCE would read is sane. Reads from the stream's start.
+    // every "fmt " chunk JUCE would read is sane (PCM, float or extensible; at
+    // least one channel; 1 kHz to 768 kHz; 8, 16, 24 or 32 bits; a block align
+    // that matches) and no metadata chunk claims more bytes than the stream
+    // holds. Reads from the stream's start.
     static bool isSafe (juce::InputStream& input);
     static bool isSafe (const juce::File& file);
 };

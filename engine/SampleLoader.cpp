@@ -1,0 +1,170 @@
+#include "SampleLoader.h"
+
+#include "Wave.h"
+
+#include "audio/WavHeaderValidator.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double maxSeconds = 60.0;
+constexpr int framesPerRead = 1 << 16;
+constexpr juce::int64 maxBytesPerFrame = 480 * 3 * 4;
+
+std::unique_ptr<juce::AudioFormat> formatForExtension (const juce::String& extension, bool& isWav,
+                                                       bool& isFlac)
+{
+    isWav = extension == ".tessan" || extension == ".wav";
+    isFlac = extension == ".tessanx";
+    if (isWav)
+        return std::make_unique<juce::WavAudioFormat>();
+    if (isFlac)
+        return std::make_unique<juce::FlacAudioFormat>();
+    if (extension == ".aiff" || extension == ".aif")
+        return std::make_unique<juce::AiffAudioFormat>();
+    return {};
+}
+
+// A float file may hold NaNs or infinities; they must never reach the output.
+void replaceNonFinite (juce::AudioBuffer<float>& buffer)
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* data = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (!std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+}
+} // namespace
+
+SampleLoader::SampleLoader (Wave& owner)
+    : juce::ThreadPoolJob ("SampleLoad")
+    , wave (&owner)
+{
+}
+
+juce::ThreadPoolJob::JobStatus SampleLoader::runJob()
+{
+    load (*this);
+    return jobHasFinished;
+}
+
+void SampleLoader::load (juce::ThreadPoolJob& controller)
+{
+    auto& w = *wave;
+    w.isLoading = true;
+
+    std::unique_ptr<juce::AudioBuffer<float>> oldBuffer;
+    {
+        const juce::ScopedLock sl (w.lock);
+        const Wave::ScopedReplace replace (w);
+        oldBuffer = std::move (w.buffer);
+        w.numSamples = 0;
+    }
+    oldBuffer.reset();
+
+    double newSampleRate = w.sampleRate;
+    auto newBuffer = readFile (w.getFile(), newSampleRate, controller);
+
+    if (controller.shouldExit())
+    {
+        // Only a Wave being destroyed stops its jobs.
+        w.loadJobEnded();
+        return;
+    }
+
+    const auto result = newBuffer != nullptr ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
+    {
+        const juce::ScopedLock sl (w.lock);
+        const Wave::ScopedReplace replace (w);
+        w.numSamples = newBuffer != nullptr ? newBuffer->getNumSamples() : 0;
+        w.buffer = std::move (newBuffer);
+        w.sampleRate = newSampleRate;
+    }
+
+    w.isMultiSample = false;
+    w.isLoading = false;
+    w.loadResult = result;
+    w.loadJobEnded();
+    w.callListeners();
+}
+
+std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::File& file, double& sampleRate,
+                                                                  juce::ThreadPoolJob& controller)
+{
+    bool isWav = false, isFlac = false;
+    const auto format = formatForExtension (file.getFileExtension(), isWav, isFlac);
+    if (format == nullptr)
+        return {};
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+    if (!stream->openedOk())
+        return {};
+
+    if (isWav && !tessan::WavHeaderValidator::isSafe (*stream))
+        return {};
+    stream->setPosition (0);
+
+    const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
+    if (reader == nullptr || reader->numChannels < 1)
+        return {};
+
+    auto rate = reader->sampleRate;
+    if (rate == 0.0)
+        rate = 44100.0;
+    if (!std::isfinite (rate) || rate < 0.0)
+        return {};
+
+    // Computed in 64 bits: a crafted rate or length must not overflow.
+    const auto maxFrames =
+        (juce::int64) std::min (rate * maxSeconds, (double) std::numeric_limits<int>::max());
+    auto frames = std::min (reader->lengthInSamples, maxFrames);
+
+    if (!isFlac)
+    {
+        // JUCE's WAV and AIFF readers copy whole frames through a buffer of
+        // 5760 bytes and never finish a read when a frame is larger.
+        const auto bits = (juce::int64) reader->bitsPerSample;
+        const auto bytesPerFrame = (juce::int64) reader->numChannels * bits / 8;
+        if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || bytesPerFrame < 1 ||
+            bytesPerFrame > maxBytesPerFrame)
+            return {};
+
+        // Uncompressed data cannot hold more frames than the file has bytes
+        // for; a header claiming more must not make us allocate for it.
+        frames = std::min (frames, file.getSize() / bytesPerFrame);
+    }
+
+    if (frames < 2)
+        return {};
+
+    std::unique_ptr<juce::AudioBuffer<float>> buffer;
+    try
+    {
+        buffer = std::make_unique<juce::AudioBuffer<float>> (2, (int) frames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return {};
+    }
+    buffer->clear();
+
+    for (int start = 0; start < (int) frames; start += framesPerRead)
+    {
+        if (controller.shouldExit())
+            return {};
+        const auto count = std::min (framesPerRead, (int) frames - start);
+        if (!reader->read (buffer.get(), start, count, start, true, true))
+            return {};
+    }
+
+    if (reader->numChannels == 1)
+        buffer->copyFrom (1, 0, *buffer, 0, 0, buffer->getNumSamples());
+
+    replaceNonFinite (*buffer);
+    sampleRate = rate;
+    return buffer;
+}

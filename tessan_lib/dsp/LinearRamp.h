@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tessan
+{
+// A linear smoothing ramp: a new target is reached in rampLength steps.
+// Plain 32-bit fields, so that parameter callbacks can set them and the audio
+// thread read them without a lock.
+class LinearRamp
+{
+public:
+    LinearRamp() = default;
+    LinearRamp (float initialValue, juce::int32 lengthInSamples);
+
+    // A target equal to the current target changes nothing; a ramp length of 0 jumps.
+    void setTarget (float newTarget);
+    // Sets current and target at once and stops a running ramp.
+    void setCurrentAndTarget (float value);
+    float getNextValue();
+    bool isRamping() const { return countdown > 0; }
+
+    float current = 0.0f;
+    float target = 0.0f;
+    float step = 0.0f;
+    juce::int32 countdown = 0;
+    juce::int32 rampLength = 0;
+};
+} // namespace tessan

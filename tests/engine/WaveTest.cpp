@@ -1,0 +1,478 @@
+#include "Wave.h"
+
+#include "support/BlockingFile.h"
+#include "support/MessageLoop.h"
+#include "support/SampleFiles.h"
+#include "support/TempFolder.h"
+#include "support/TestProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+using namespace tavori::test;
+
+namespace
+{
+constexpr int timeoutMs = 20000;
+
+class RecordingListener : public Wave::Listener
+{
+public:
+    RecordingListener (std::vector<int>* orderToFill = nullptr, std::mutex* orderMutex = nullptr, int id = 0)
+        : order (orderToFill)
+        , mutex (orderMutex)
+        , listenerId (id)
+    {
+    }
+
+    void sampleFinishedLoading() override
+    {
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        if (order != nullptr)
+        {
+            const std::lock_guard<std::mutex> lock (*mutex);
+            order->push_back (listenerId);
+        }
+        ++calls;
+    }
+
+    std::atomic<int> calls{ 0 };
+    std::atomic<bool> onMessageThread{ false };
+
+private:
+    std::vector<int>* order;
+    std::mutex* mutex;
+    int listenerId;
+};
+
+bool waitForCalls (const RecordingListener& listener, int count)
+{
+    return runMessageLoopUntil ([&] { return listener.calls.load() >= count; }, timeoutMs);
+}
+
+bool waitUntilIdle (const Wave& wave)
+{
+    return runMessageLoopUntil ([&] { return !wave.isBusy(); }, timeoutMs);
+}
+
+void expectEmpty (const Wave& wave)
+{
+    EXPECT_EQ (wave.buffer, nullptr);
+    EXPECT_EQ (wave.numSamples, 0);
+    EXPECT_FALSE (wave.isLoading.load());
+    EXPECT_FALSE (wave.isMultiSample.load());
+}
+
+// A WAV image of 32-bit floats.
+juce::MemoryBlock floatWav (const std::vector<float>& samples)
+{
+    auto data = makeWavHeader (3, 1, 44100, 44100 * 4, 4, 32, (int) (samples.size() * 4));
+    std::memcpy (static_cast<char*> (data.getData()) + data.getSize() - samples.size() * 4, samples.data(),
+                 samples.size() * 4);
+    return data;
+}
+
+// An AIFF image with a "COMM" chunk of these fields and a small "SSND" chunk.
+juce::MemoryBlock aiffHeader (int channels, int frames, int bits)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (4 + 26 + 16 + 64);
+    out.write ("AIFF", 4);
+    out.write ("COMM", 4);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian ((short) channels);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian ((short) bits);
+    const juce::uint8 rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    out.write (rate44100, sizeof (rate44100));
+    out.write ("SSND", 4);
+    out.writeIntBigEndian (8 + 64);
+    out.writeIntBigEndian (0);
+    out.writeIntBigEndian (0);
+    out.writeRepeatedByte (0, 64);
+    return out.getMemoryBlock();
+}
+
+class WaveTest : public ::testing::Test
+{
+protected:
+    juce::File makeFile (const juce::String& name, SampleFormat format, int channels = 2, int frames = 1000,
+                         double rate = 48000.0)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (writeSampleFile (file, format, channels, rate, frames));
+        return file;
+    }
+
+    // Loads and waits for the single-file listener call.
+    Wave::LoadResult load (Wave& wave, const juce::File& file)
+    {
+        RecordingListener listener;
+        wave.addListener (&listener);
+        wave.loadSound (file, false);
+        EXPECT_TRUE (waitForCalls (listener, 1)) << file.getFileName();
+        EXPECT_TRUE (waitUntilIdle (wave));
+        wave.removeListener (&listener);
+        return wave.getLoadResult();
+    }
+
+    TempFolder folder;
+};
+} // namespace
+
+TEST_F (WaveTest, ConstructionValues)
+{
+    Wave wave;
+    expectEmpty (wave);
+    EXPECT_EQ (wave.sampleRate, 44100.0);
+    EXPECT_EQ (wave.rootNote, 60.0);
+    EXPECT_EQ (wave.multiSampleInfo.load().firstNote, 24);
+    EXPECT_EQ (wave.multiSampleInfo.load().noteStep, 3);
+    EXPECT_EQ (wave.loadProgress.load(), 1.0f);
+    EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::none);
+    EXPECT_EQ (wave.children.size(), 0);
+    EXPECT_EQ (wave.getOwner(), nullptr);
+    EXPECT_FALSE (wave.isBusy());
+}
+
+TEST_F (WaveTest, ReaderIsChosenByTheExactExtension)
+{
+    const auto good = makeFile ("good.wav", SampleFormat::wav);
+    struct Case
+    {
+        const char* name;
+        SampleFormat format;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "a.wav", SampleFormat::wav, true },        { "a.tessan", SampleFormat::wav, true },
+        { "a.tessanx", SampleFormat::flac, true },   { "a.aif", SampleFormat::aiff, true },
+        { "a.aiff", SampleFormat::aiff, true },      { "a.WAV", SampleFormat::wav, false },
+        { "a.Tessan", SampleFormat::wav, false },    { "a.TESSANX", SampleFormat::flac, false },
+        { "a.flac", SampleFormat::flac, false },     { "b.tessanx", SampleFormat::wav, false },
+        { "b.tessan", SampleFormat::flac, false },   { "b.wav", SampleFormat::aiff, false },
+        { "noextension", SampleFormat::wav, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = makeFile (c.name, c.format, 2, 1000, 48000.0);
+        Wave wave;
+        ASSERT_EQ (load (wave, good), Wave::LoadResult::loaded);
+
+        const auto result = load (wave, file);
+        EXPECT_EQ (wave.getFile(), file);
+        if (!c.loads)
+        {
+            EXPECT_EQ (result, Wave::LoadResult::failed);
+            expectEmpty (wave); // the previous sample is gone too
+            continue;
+        }
+
+        EXPECT_EQ (result, Wave::LoadResult::loaded);
+        ASSERT_NE (wave.buffer, nullptr);
+        EXPECT_EQ (wave.buffer->getNumChannels(), 2);
+        EXPECT_EQ (wave.numSamples, 1000);
+        EXPECT_EQ (wave.buffer->getNumSamples(), 1000);
+        EXPECT_EQ (wave.sampleRate, 48000.0);
+        EXPECT_FALSE (wave.isLoading.load());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 1000; i += 37)
+                ASSERT_NEAR (wave.buffer->getSample (ch, i), signalValue (Signal::sine, ch, i, 48000.0),
+                             1.0e-3);
+    }
+}
+
+TEST_F (WaveTest, MonoIsDoubledIntoBothChannels)
+{
+    for (const auto* name : { "mono.wav", "mono.tessanx", "mono.aiff" })
+    {
+        SCOPED_TRACE (name);
+        const auto format =
+            juce::String (name).endsWith ("x")
+                ? SampleFormat::flac
+                : (juce::String (name).endsWith ("aiff") ? SampleFormat::aiff : SampleFormat::wav);
+        Wave wave;
+        ASSERT_EQ (load (wave, makeFile (name, format, 1, 500)), Wave::LoadResult::loaded);
+        ASSERT_EQ (wave.buffer->getNumChannels(), 2);
+        for (int i = 0; i < 500; ++i)
+        {
+            ASSERT_EQ (wave.buffer->getSample (0, i), wave.buffer->getSample (1, i));
+            ASSERT_NEAR (wave.buffer->getSample (0, i), signalValue (Signal::sine, 0, i, 48000.0), 1.0e-3);
+        }
+    }
+}
+
+TEST_F (WaveTest, AtMostSixtySecondsAreRead)
+{
+    struct Case
+    {
+        const char* name;
+        SampleFormat format;
+        double seconds;
+        int expectedFrames;
+    };
+    const Case cases[] = {
+        { "long.wav", SampleFormat::wav, 90.0, 60 * 8000 },
+        { "long.tessanx", SampleFormat::flac, 90.0, 60 * 8000 },
+        { "short.tessan", SampleFormat::wav, 30.0, 30 * 8000 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Wave wave;
+        ASSERT_EQ (load (wave, makeFile (c.name, c.format, 1, (int) (c.seconds * 8000), 8000.0)),
+                   Wave::LoadResult::loaded);
+        EXPECT_EQ (wave.numSamples, c.expectedFrames);
+        EXPECT_EQ (wave.buffer->getNumSamples(), c.expectedFrames);
+        EXPECT_NEAR (wave.buffer->getSample (0, c.expectedFrames - 1),
+                     signalValue (Signal::sine, 0, c.expectedFrames - 1, 8000.0), 1.0e-3);
+    }
+}
+
+TEST_F (WaveTest, SamplesShorterThanTwoFramesAreEmpty)
+{
+    for (const auto frames : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (frames);
+        Wave wave;
+        const auto result =
+            load (wave, makeFile ("n" + juce::String (frames) + ".wav", SampleFormat::wav, 2, frames));
+        if (frames < 2)
+        {
+            EXPECT_EQ (result, Wave::LoadResult::failed);
+            expectEmpty (wave);
+        }
+        else
+        {
+            EXPECT_EQ (result, Wave::LoadResult::loaded);
+            EXPECT_EQ (wave.numSamples, 2);
+        }
+    }
+}
+
+TEST_F (WaveTest, BrokenHeadersFailWithoutReachingTheReaders)
+{
+    // Each of these crashes or hangs JUCE's own reader.
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+    };
+    const Case cases[] = {
+        { "fpe.wav", makeWavHeader (1, 2, -1, INT_MIN, 4, 65) },
+        { "fpe.tessan", makeWavHeader (1, 2, -1, INT_MIN, 4, 65) },
+        { "wide.wav", makeWavHeader (1, 2048, 44100, 0, 8192, 32) },
+        { "wide.aiff", aiffHeader (3000, 16, 16) },
+        { "bits.aif", aiffHeader (2, 16, 72) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.data.getData(), c.data.getSize()));
+        Wave wave;
+        EXPECT_EQ (load (wave, file), Wave::LoadResult::failed);
+        expectEmpty (wave);
+    }
+}
+
+TEST_F (WaveTest, NonFiniteSamplesBecomeSilence)
+{
+    const auto file = folder.getChildFile ("nan.wav");
+    const auto data = floatWav ({ 0.5f, std::nanf (""), INFINITY, -INFINITY, -0.25f });
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    Wave wave;
+    ASSERT_EQ (load (wave, file), Wave::LoadResult::loaded);
+    const float expected[] = { 0.5f, 0.0f, 0.0f, 0.0f, -0.25f };
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (wave.buffer->getSample (ch, i), expected[i]) << i;
+}
+
+TEST_F (WaveTest, MissingPathIsStoredButKeepsTheSample)
+{
+    Wave wave;
+    RecordingListener listener;
+    ASSERT_EQ (load (wave, makeFile ("good.wav", SampleFormat::wav)), Wave::LoadResult::loaded);
+    wave.addListener (&listener);
+
+    const auto missing = folder.getChildFile ("missing.wav");
+    wave.loadSound (missing, false);
+    EXPECT_EQ (wave.getFile(), missing);
+    EXPECT_FALSE (wave.isBusy());
+    ASSERT_NE (wave.buffer, nullptr);
+    EXPECT_EQ (wave.numSamples, 1000);
+
+    wave.loadSound (juce::File(), false);
+    EXPECT_EQ (wave.getFile(), juce::File());
+    EXPECT_FALSE (wave.isBusy());
+    EXPECT_NE (wave.buffer, nullptr);
+    pumpMessages();
+    EXPECT_EQ (listener.calls.load(), 0);
+    wave.removeListener (&listener);
+}
+
+TEST_F (WaveTest, SingleLoadListenersRunOnThePoolThreadLastRegisteredFirst)
+{
+    std::vector<int> order;
+    std::mutex mutex;
+    RecordingListener first (&order, &mutex, 1), second (&order, &mutex, 2);
+    Wave wave;
+    wave.addListener (&first);
+    wave.addListener (&second);
+    wave.loadSound (makeFile ("good.wav", SampleFormat::wav), false);
+    ASSERT_TRUE (waitForCalls (first, 1));
+    ASSERT_TRUE (waitUntilIdle (wave));
+    EXPECT_EQ (order, (std::vector<int>{ 2, 1 }));
+    EXPECT_FALSE (first.onMessageThread.load());
+    EXPECT_FALSE (second.onMessageThread.load());
+    wave.removeListener (&first);
+    wave.removeListener (&second);
+}
+
+TEST_F (WaveTest, OwnerProcessingIsSuspendedFromRequestToJobEnd)
+{
+    TestProcessor processor;
+    Wave wave;
+    wave.setOwner (&processor);
+    BlockingFile pending (folder.getChildFile ("pending.wav"));
+
+    wave.loadSound (pending.getFile(), false);
+    EXPECT_TRUE (processor.isSuspended());
+    ASSERT_TRUE (pending.waitForReader());
+    EXPECT_TRUE (processor.isSuspended());
+    EXPECT_TRUE (wave.isLoading.load());
+
+    ASSERT_TRUE (pending.release());
+    ASSERT_TRUE (waitUntilIdle (wave));
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
+
+    // A successful load ends the same way.
+    ASSERT_EQ (load (wave, makeFile ("good.wav", SampleFormat::wav)), Wave::LoadResult::loaded);
+    EXPECT_FALSE (processor.isSuspended());
+}
+
+TEST_F (WaveTest, OneWaveFinishingWhileAnotherLoadsKeepsProcessingSuspended)
+{
+    TestProcessor processor;
+    Wave slow, quick;
+    slow.setOwner (&processor);
+    quick.setOwner (&processor);
+    BlockingFile pending (folder.getChildFile ("pending.tessan"));
+
+    slow.loadSound (pending.getFile(), false);
+    ASSERT_TRUE (pending.waitForReader());
+    ASSERT_EQ (load (quick, makeFile ("good.wav", SampleFormat::wav)), Wave::LoadResult::loaded);
+    EXPECT_TRUE (processor.isSuspended());
+    EXPECT_EQ (processor.getSuspension().getNumHolders(), 1);
+
+    ASSERT_TRUE (pending.release());
+    ASSERT_TRUE (waitUntilIdle (slow));
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
+}
+
+TEST_F (WaveTest, RequestWhileTheSingleLoadRunsIsNotQueuedAgain)
+{
+    Wave wave;
+    RecordingListener listener;
+    wave.addListener (&listener);
+    BlockingFile pending (folder.getChildFile ("pending.wav"));
+    const auto good = makeFile ("good.wav", SampleFormat::wav);
+
+    wave.loadSound (pending.getFile(), false);
+    ASSERT_TRUE (pending.waitForReader());
+    wave.loadSound (good, false);
+    EXPECT_EQ (wave.getFile(), good);
+
+    ASSERT_TRUE (pending.release());
+    ASSERT_TRUE (waitForCalls (listener, 1));
+    ASSERT_TRUE (waitUntilIdle (wave));
+    // The running job had read its file name before the second request.
+    EXPECT_EQ (listener.calls.load(), 1);
+    EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
+    EXPECT_EQ (wave.buffer, nullptr);
+    wave.removeListener (&listener);
+}
+
+TEST_F (WaveTest, QueuedJobReplacedBeforeItRunsKeepsTheSuspensionUntilTheLastEnds)
+{
+    TestProcessor processor;
+    Wave wave;
+    wave.setOwner (&processor);
+    RecordingListener listener;
+    wave.addListener (&listener);
+    BlockingFile pending (folder.getChildFile ("pending.wav"));
+    folder.getChildFile ("a").createDirectory();
+    folder.getChildFile ("b").createDirectory();
+    writeSampleFile (folder.getChildFile ("a/1.tessan"), SampleFormat::wav, 1, 8000.0, 100);
+    writeSampleFile (folder.getChildFile ("b/1.tessan"), SampleFormat::wav, 1, 8000.0, 200);
+
+    wave.loadSound (pending.getFile(), false);
+    ASSERT_TRUE (pending.waitForReader());
+    wave.loadMultiSample (folder.getChildFile ("a"), { 30, 2 });
+    wave.loadMultiSample (folder.getChildFile ("b"), { 40, 2 });
+    EXPECT_EQ (processor.getSuspension().getNumHolders(), 1);
+
+    ASSERT_TRUE (pending.release());
+    ASSERT_TRUE (waitForCalls (listener, 2));
+    ASSERT_TRUE (waitUntilIdle (wave));
+    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
+    EXPECT_TRUE (listener.onMessageThread.load()); // the instrument's call came last
+    ASSERT_EQ (wave.children.size(), 1);
+    EXPECT_EQ (wave.children[0]->numSamples, 200);
+    EXPECT_EQ (wave.children[0]->rootNote, 40.0);
+    pumpMessages();
+    EXPECT_EQ (listener.calls.load(), 2); // folder "a" never loaded
+    wave.removeListener (&listener);
+}
+
+TEST_F (WaveTest, ClearFreesTheSoundAndKeepsTheRest)
+{
+    TestProcessor processor;
+    Wave wave;
+    wave.setOwner (&processor);
+    const auto good = makeFile ("good.wav", SampleFormat::wav);
+    ASSERT_EQ (load (wave, good), Wave::LoadResult::loaded);
+    wave.rootNote = 50.0;
+
+    wave.clear();
+    EXPECT_EQ (wave.buffer, nullptr);
+    EXPECT_EQ (wave.numSamples, 0);
+    EXPECT_EQ (wave.getFile(), good);
+    EXPECT_EQ (wave.rootNote, 50.0);
+    EXPECT_FALSE (processor.isSuspended());
+
+    // Cleared under the callback lock, as the processor's preset reaction does.
+    ASSERT_EQ (load (wave, good), Wave::LoadResult::loaded);
+    {
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        wave.clear();
+    }
+    EXPECT_EQ (wave.buffer, nullptr);
+}
+
+TEST_F (WaveTest, DestroyingALoadingWaveStopsItsJobAndReleasesTheOwner)
+{
+    TestProcessor processor;
+    const auto big = makeFile ("big.wav", SampleFormat::wav, 2, 60 * 48000);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto wave = std::make_unique<Wave>();
+        wave->setOwner (&processor);
+        wave->loadSound (big, false);
+        wave->loadMultiSample (folder.getFolder(), {});
+        wave.reset();
+        EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
+        EXPECT_FALSE (processor.isSuspended());
+    }
+    pumpMessages(); // no update may arrive for a Wave that is gone
+}
