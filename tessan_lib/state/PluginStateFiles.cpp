@@ -1,6 +1,7 @@
 // The file half of PluginState: presets, the settings file and data folders.
 #include "state/FileListing.h"
 #include "state/PluginState.h"
+#include "state/SafeXmlParser.h"
 
 namespace tessan
 {
@@ -41,15 +42,15 @@ bool PluginState::loadPreset (const juce::File& file)
     if (!file.existsAsFile())
         return false;
 
-    juce::XmlDocument document (file);
-    const auto xml = document.getDocumentElement();
+    const auto parsed = SafeXmlParser::parse (file);
+    const auto& xml = parsed.element;
     if (xml == nullptr)
     {
         if (dataFolder != juce::File())
         {
             const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
             debugFile.getParentDirectory().createDirectory();
-            debugFile.replaceWithText (document.getLastParseError(), false, false, "\r\n");
+            debugFile.replaceWithText (parsed.error, false, false, "\r\n");
         }
         return false;
     }
@@ -75,7 +76,8 @@ juce::File PluginState::getPluginDataFolder (const juce::String& productName) co
     const auto pointer = settingsRoot.getChildFile (productName + " Data Location.txt");
     if (pointer.existsAsFile())
     {
-        if (const auto xml = juce::XmlDocument::parse (pointer); xml != nullptr && xml->hasTagName ("Data"))
+        if (const auto xml = SafeXmlParser::parse (pointer).element;
+            xml != nullptr && xml->hasTagName ("Data"))
         {
             const auto location = xml->getStringAttribute ("Location");
             if (juce::File::isAbsolutePath (location) && juce::File (location).isDirectory())
@@ -108,7 +110,7 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
         return defaults;
     }
 
-    auto xml = juce::XmlDocument::parse (file);
+    auto xml = std::move (SafeXmlParser::parse (file).element);
     if (xml != nullptr && xml->hasAttribute ("SkinName"))
         skinName = xml->getStringAttribute ("SkinName");
     return xml;

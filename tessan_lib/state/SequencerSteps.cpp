@@ -1,5 +1,7 @@
 #include "state/SequencerSteps.h"
 
+#include "state/SafeXmlParser.h"
+
 #include "state/TextNumbers.h"
 
 #include <cmath>
@@ -139,7 +141,7 @@ bool SequencerSteps::loadSequence (const juce::File& file)
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return false;
 
-    const auto document = juce::XmlDocument::parse (file);
+    const auto document = std::move (SafeXmlParser::parse (file).element);
     if (document == nullptr || !document->getTagName().equalsIgnoreCase ("SeqPreset"))
         return false;
 

@@ -1,5 +1,6 @@
 #include "state/ZelAudioProcessor.h"
 
+#include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
 
 namespace tessan
@@ -23,7 +24,7 @@ std::unique_ptr<juce::XmlElement> parseChunk (const void* data, int sizeInBytes)
         return nullptr;
 
     const auto length = (int) juce::jmin (storedLength, (juce::uint64) (sizeInBytes - 8));
-    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, length));
+    return std::move (SafeXmlParser::parse (bytes + 8, (size_t) length).element);
 }
 } // namespace
 

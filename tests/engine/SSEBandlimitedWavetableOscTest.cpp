@@ -286,7 +286,7 @@ TEST (SSEBandlimitedWavetableOsc, LanesWithoutTablesAndBadValuesStayFinite)
 
 // The audio thread reads while the message thread rebuilds: every read sees one
 // whole table, never a mixture of the old and the new one.
-TEST (SSEBandlimitedWavetableOsc, ReadsWholeTablesWhileTheMessageThreadRebuilds)
+TEST (SSEBandlimitedWavetableOscStress, ReadsWholeTablesWhileTheMessageThreadRebuilds)
 {
     ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
 

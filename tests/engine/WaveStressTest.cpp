@@ -109,6 +109,10 @@ TEST (WaveStress, RenderingNeverReadsASoundBeingReplaced)
         pumpMessages (1);
     }
 
+    // A clear racing the last load may land on either side of it; end on a known load.
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !layer.isBusy() && !instrument.isBusy(); }, 20000));
+    layer.loadSound (files[0], false);
+    instrument.loadMultiSample (instruments[0], { 24, 3 });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !layer.isBusy() && !instrument.isBusy(); }, 20000));
     const auto before = framesRead.load();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return framesRead.load() > before; }, 20000));

@@ -1,3 +1,4 @@
+#include "dsp/BandlimitedWavetable.h"
 #include "state/ModulationMatrixState.h"
 #include "state/PluginState.h"
 #include "state/ZelAudioProcessor.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using tessan::FloatArrayParameter;
@@ -362,4 +364,89 @@ TEST (StateXmlChildren, EnvelopesMatrixAndStepsTravelAsChildrenInOrder)
     EXPECT_EQ (row->dest, 0);
     EXPECT_EQ (row->source, 4);
     EXPECT_FALSE (row->enabled);
+}
+
+TEST (StateXmlWavetables, PathsLoadBelowTheirFolderOnly)
+{
+    tavori::test::TestProcessor p;
+    const auto root = juce::File::createTempFile ("tables");
+    p.state.dataFolder = root.getChildFile ("Tavori3");
+    p.state.lfoFolder = p.state.dataFolder.getChildFile ("LFOs");
+    p.state.lfoFolder.createDirectory();
+
+    auto writeSine = [] (const juce::File& file, int length)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> out (file.createOutputStream().release());
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (out.get(), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        out.release();
+        juce::AudioBuffer<float> b (1, length);
+        for (int i = 0; i < length; ++i)
+            b.setSample (0, i,
+                         0.5f * std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) length));
+        writer->writeFromAudioSampleBuffer (b, 0, length);
+    };
+    writeSine (p.state.lfoFolder.getChildFile ("SINE.wav"), 2048);
+    writeSine (root.getChildFile ("outside.wav"), 2048);
+
+    auto* table = p.state.addWavetable (new tessan::BandlimitedWavetable ("l1Wa", 0));
+
+    juce::XmlElement good ("PluginState");
+    good.setAttribute ("l1Wa", "SINE.wav");
+    p.state.updateStateFromXML (&good);
+    EXPECT_FALSE (table->missing);
+    EXPECT_EQ (p.state.convertStateToXml()->getStringAttribute ("l1Wa"), "SINE.wav");
+
+    for (auto hostile : { "../outside.wav", "..\\outside.wav", "/etc/passwd", "~/x.wav" })
+    {
+        juce::XmlElement bad ("PluginState");
+        bad.setAttribute ("l1Wa", hostile);
+        p.state.updateStateFromXML (&bad);
+        EXPECT_TRUE (table->missing) << hostile;
+        EXPECT_TRUE (table->tableName.endsWith ("-MISSING")) << hostile;
+    }
+    root.deleteRecursively();
+}
+
+TEST (StateXmlPresets, HostilePresetTextsNeverStoreOutOfRangeValues)
+{
+    tavori::test::TestProcessor p;
+    p.state.addAudioParameter (new ZelAudioParameter ("gain", "Gain", 0.0f, -24.0f, 24.0f, 0.0f, 1.0f));
+    p.state.addFloatArray (new FloatArrayParameter ("trGarr", 16, 1.0f, false));
+    const auto file = juce::File::createTempFile (".tessan");
+    p.state.getParameter ("gain")->setValue (0.3f);
+    ASSERT_TRUE (p.state.savePreset (file));
+    const auto text = file.loadFileAsString();
+
+    juce::Random random (99);
+    for (int round = 0; round < 300; ++round)
+    {
+        juce::String mutated;
+        switch (round % 3)
+        {
+            case 0:
+                mutated = text.substring (0, random.nextInt (text.length() + 1));
+                break;
+            case 1:
+                mutated =
+                    text.replace ("gain=\"", "gain=\"" + juce::String (random.nextBool() ? "nan" : "-1e300"));
+                break;
+            default:
+            {
+                juce::MemoryBlock noise;
+                noise.setSize ((size_t) random.nextInt (400));
+                random.fillBitsRandomly (noise.getData(), noise.getSize());
+                mutated = text.substring (0, random.nextInt (text.length())) + noise.toString();
+            }
+        }
+        file.replaceWithText (mutated);
+        p.state.loadPreset (file);
+        const auto v = p.state.getParameter ("gain")->getValue();
+        ASSERT_TRUE (v >= 0.0f && v <= 1.0f) << round;
+        for (int i = 0; i < 16; ++i)
+            ASSERT_TRUE (std::isfinite (p.state.getFloatArray ("trGarr")->getValue (i))) << round;
+    }
+    file.deleteFile();
 }
