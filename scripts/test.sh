@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the stress tests (the
-# tests named "Stress") under ThreadSanitizer. Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then one with ThreadSanitizer.
+# TAVORI_TEST_FILTER narrows every pass to the tests matching a ctest regex.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,6 +28,6 @@ if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
         run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
-    TAVORI_TEST_FILTER=Stress TSAN_OPTIONS=halt_on_error=1 \
+    TSAN_OPTIONS=halt_on_error=1 \
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi
