@@ -81,6 +81,16 @@ TEST_F (StarterLibraryWriterTest, WritesTheFoldersAndFilesTheInstrumentLooksFor)
     EXPECT_EQ (writer.getInstrumentFolder(), instruments);
     EXPECT_TRUE (instruments.getChildFile ("bass blakk rims 808").isDirectory());
     EXPECT_TRUE (writer.isLibraryPresent());
+    juce::StringArray expectedFolders, folders;
+    for (const auto& instrument : StarterLibraryWriter::makeInstruments())
+        expectedFolders.add (instrument->getFolderName());
+    for (const auto& entry : instruments.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        folders.add (entry.getFileName());
+    expectedFolders.sort (false);
+    folders.sort (false);
+    EXPECT_EQ (folders, expectedFolders) << "nothing left under a staging name";
+    EXPECT_TRUE (report.written.contains (
+        instruments.getChildFile ("bass blakk rims 808/1.tessanx").getFullPathName()));
     for (const auto& instrument : StarterLibraryWriter::makeInstruments())
         EXPECT_EQ (instruments.getChildFile (instrument->getFolderName())
                        .findChildFiles (juce::File::findFiles, false, "*.tessanx")
@@ -284,6 +294,25 @@ TEST_F (StarterLibraryWriterTest, ForceRewritesOnlyTheLibrarysOwnFilesWithTheSam
         else
             EXPECT_NE (now.modified, longAgo) << "rewritten";
     }
+}
+
+TEST_F (StarterLibraryWriterTest, ARunStoppedBeforeTheProbeInstrumentIsCompletedByTheNext)
+{
+    // Everything but the probe instrument is there, as after a run that stopped
+    // while writing it.
+    ASSERT_EQ (writer.write (false).outcome, Outcome::installed);
+    const auto probe = writer.getInstrumentFolder().getChildFile (tavori::starter::Bass808Synth::folder);
+    ASSERT_TRUE (probe.deleteRecursively());
+    EXPECT_FALSE (writer.isLibraryPresent());
+    backdateEverything();
+
+    const auto report = writer.write (false);
+    ASSERT_EQ (report.outcome, Outcome::installed);
+    EXPECT_TRUE (writer.isLibraryPresent());
+    EXPECT_EQ (probe.findChildFiles (juce::File::findFiles, false, "*.tessanx").size(),
+               StarterLibraryWriter::makeInstruments().back()->getNumFiles());
+    for (const auto& path : report.written)
+        EXPECT_TRUE (juce::File (path).isAChildOf (probe)) << path << " was already there";
 }
 
 TEST_F (StarterLibraryWriterTest, AFolderInTheWayFailsBeforeTheLibraryLooksInstalled)

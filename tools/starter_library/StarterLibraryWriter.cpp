@@ -13,7 +13,7 @@ namespace tavori::starter
 {
 namespace
 {
-constexpr int flacHighestCompression = 8;
+constexpr int flacHighestCompression = 8; // the WAV writer has no quality options and ignores it
 
 // The instrument folder as the processor reads it from the location file.
 juce::File resolveNamedFolder (const juce::String& text)
@@ -103,10 +103,15 @@ StarterLibraryWriter::Report StarterLibraryWriter::write (bool force) const
                   data.getChildFile ("Release Samples").getChildFile (ReleaseThumpSynth::fileName), wav, 16,
                   [] { return ReleaseThumpSynth::render(); }, force, report);
 
-    for (const auto& instrument : makeInstruments())
-        ok = ok && writeInstrument (*instrument, force, report);
+    // The probe instrument comes last, after the library-state files: until it
+    // is there the library does not count as installed, so the next run
+    // completes an interrupted one.
+    const auto instruments = makeInstruments();
+    for (size_t i = 0; i + 1 < instruments.size(); ++i)
+        ok = ok && writeInstrument (*instruments[i], force, report);
+    ok = ok && writeCompletionFile (report) && writeLocationFile (report) &&
+         writeInstrument (*instruments.back(), force, report);
 
-    ok = ok && writeCompletionFile (report) && writeLocationFile (report);
     report.outcome = ok ? Outcome::installed : Outcome::failed;
     return report;
 }
@@ -114,16 +119,35 @@ StarterLibraryWriter::Report StarterLibraryWriter::write (bool force) const
 bool StarterLibraryWriter::writeInstrument (const StarterInstrument& instrument, bool force,
                                             Report& report) const
 {
-    juce::FlacAudioFormat flac;
+    // A new instrument folder is filled under a hidden name and renamed when
+    // complete, so it never shows up half-written.
     const auto folder = getInstrumentFolder().getChildFile (instrument.getFolderName());
+    const auto staged = !folder.exists();
+    const auto target =
+        staged ? folder.getSiblingFile ("." + instrument.getFolderName() + ".partial") : folder;
+
+    juce::FlacAudioFormat flac;
     for (int n = 1; n <= instrument.getNumFiles(); ++n)
     {
         const auto note = instrument.getNoteForFile (n);
         if (!writeAudioFile (
-                folder.getChildFile (StarterInstrument::getFileName (n)), flac, 16,
+                target.getChildFile (StarterInstrument::getFileName (n)), flac, 16,
                 [&instrument, note] { return instrument.render (note); }, force, report))
             return false;
     }
+
+    if (!staged)
+        return true;
+    if (!target.moveFileTo (folder))
+    {
+        report.messages.add ("Could not create " + folder.getFullPathName() + ".");
+        return false;
+    }
+    const auto stagedPrefix = target.getFullPathName() + juce::File::getSeparatorString();
+    for (auto* list : { &report.written, &report.kept })
+        for (auto& path : *list)
+            if (path.startsWith (stagedPrefix))
+                path = folder.getChildFile (path.substring (stagedPrefix.length())).getFullPathName();
     return true;
 }
 
