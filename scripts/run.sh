@@ -7,6 +7,10 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$(nproc)"
 
+# A first start gets the synthesised starter library; an existing library
+# (the user's own included) is left alone.
+build/tools/starter_library/tavori_starter_library
+
 app=$(find build -type f -name "Tavori 3" -perm -u+x 2>/dev/null | head -n 1)
 if [ -z "$app" ]; then
     echo "Everything is built; the stand-alone application is not part of the build yet."
