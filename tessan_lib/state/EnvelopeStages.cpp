@@ -1,5 +1,6 @@
 #include "state/EnvelopeStages.h"
 
+#include "state/ListenerCalls.h"
 #include "state/TextNumbers.h"
 
 #include <cmath>
@@ -230,17 +231,6 @@ void EnvelopeStages::removeListener (Listener* listener)
 
 void EnvelopeStages::callListeners()
 {
-    for (int i = listeners.size();;)
-    {
-        if (i <= 0)
-            return;
-        if (--i >= listeners.size())
-        {
-            i = listeners.size() - 1;
-            if (i < 0)
-                return;
-        }
-        listeners.getUnchecked (i)->envelopeChanged (name);
-    }
+    callLastFirst (listeners, [this] (Listener& l) { l.envelopeChanged (name); });
 }
 } // namespace tessan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/ListenerCalls.h"
 #include "state/MatrixRow.h"
 
 #include <juce_core/juce_core.h>
@@ -91,18 +92,7 @@ private:
     template <typename Callback>
     void callListeners (Callback&& callback)
     {
-        for (int i = listeners.size();;)
-        {
-            if (i <= 0)
-                return;
-            if (--i >= listeners.size())
-            {
-                i = listeners.size() - 1;
-                if (i < 0)
-                    return;
-            }
-            callback (*listeners.getUnchecked (i));
-        }
+        callLastFirst (listeners, callback);
     }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModulationMatrixState)

@@ -1,6 +1,7 @@
 #include "state/PluginState.h"
 
 #include "platform/SettingsRoot.h"
+#include "state/ListenerCalls.h"
 #include "state/UIScaleRatio.h"
 #include "state/ZelAudioProcessor.h"
 #include "ui/TessanDefaultLookAndFeel.h"
@@ -204,13 +205,7 @@ void PluginState::removeListener (Listener* listener)
 
 void PluginState::callListeners (const std::function<void (Listener&)>& op)
 {
-    // Last registered first; a listener may remove itself (or others) meanwhile.
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        if (i >= listeners.size())
-            continue;
-        op (*listeners.getUnchecked (i));
-    }
+    callLastFirst (listeners, op);
 }
 
 void PluginState::setLookAndFeel (std::unique_ptr<TessanDefaultLookAndFeel> newLookAndFeel)

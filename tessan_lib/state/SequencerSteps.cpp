@@ -1,5 +1,6 @@
 #include "state/SequencerSteps.h"
 
+#include "state/ListenerCalls.h"
 #include "state/SafeXmlParser.h"
 
 #include "state/TextNumbers.h"
@@ -170,17 +171,6 @@ void SequencerSteps::removeListener (Listener* listener)
 
 void SequencerSteps::callListeners()
 {
-    for (int i = listeners.size();;)
-    {
-        if (i <= 0)
-            return;
-        if (--i >= listeners.size())
-        {
-            i = listeners.size() - 1;
-            if (i < 0)
-                return;
-        }
-        listeners.getUnchecked (i)->stepsChanged();
-    }
+    callLastFirst (listeners, [] (Listener& l) { l.stepsChanged(); });
 }
 } // namespace tessan
