@@ -4,6 +4,7 @@
 #include "dsp/FFT.h"
 #include "dsp/WavetableReader.h"
 #include "platform/RelativePath.h"
+#include "state/ListenerCalls.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -266,11 +267,6 @@ void Wavetable::removeListener (Listener* listener)
 
 void Wavetable::callListeners()
 {
-    for (int i = listeners.size(); --i >= 0;)
-    {
-        if (i >= listeners.size())
-            continue;
-        listeners.getUnchecked (i)->wavetableChanged (this);
-    }
+    callLastFirst (listeners, [this] (Listener& l) { l.wavetableChanged (this); });
 }
 } // namespace tessan
