@@ -212,18 +212,15 @@ void StepSequencer::processSequencer (const juce::AudioPlayHead::CurrentPosition
         freeRunTime -= sps + n;
     }
 
-    for (auto it = pendingNoteOns.begin(); it != pendingNoteOns.end();)
+    auto kept = pendingNoteOns.begin();
+    for (auto& note : pendingNoteOns)
     {
-        if (it->onTime < n)
-        {
-            addNoteOn (*it);
-            it = pendingNoteOns.erase (it);
-        }
+        if (note.onTime < n)
+            addNoteOn (note);
         else
-        {
-            ++it;
-        }
+            *kept++ = note;
     }
+    pendingNoteOns.erase (kept, pendingNoteOns.end());
 
     bool hostStopped = false;
     if (!heldNotes.empty())
@@ -287,7 +284,10 @@ void StepSequencer::processSequencer (const juce::AudioPlayHead::CurrentPosition
     for (auto& note : playingNotes)
         note.offTime -= n;
     for (auto& note : pendingNoteOns)
+    {
         note.onTime -= n;
+        note.offTime -= n;
+    }
 
     wasPlaying = position.isPlaying;
     spanStart = start + n;
@@ -381,19 +381,17 @@ void StepSequencer::addNoteOn (const SequencerStep& note)
 
 void StepSequencer::endNotesDueBefore (int limit)
 {
-    for (auto it = playingNotes.begin(); it != playingNotes.end();)
+    // One pass that keeps the order of the notes still sounding.
+    auto kept = playingNotes.begin();
+    for (auto& note : playingNotes)
     {
-        if (it->offTime < limit)
-        {
-            outputMidi.addEvent (juce::MidiMessage::noteOff (1, it->note, (juce::uint8) 0),
-                                 spanStart + it->offTime);
-            it = playingNotes.erase (it);
-        }
+        if (note.offTime < limit)
+            outputMidi.addEvent (juce::MidiMessage::noteOff (1, note.note, (juce::uint8) 0),
+                                 spanStart + note.offTime);
         else
-        {
-            ++it;
-        }
+            *kept++ = note;
     }
+    playingNotes.erase (kept, playingNotes.end());
 }
 
 void StepSequencer::addNoteOffs (int time)

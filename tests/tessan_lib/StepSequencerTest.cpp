@@ -821,3 +821,46 @@ TEST_F (StepSequencerTest, HeldNoteListTriggersPlayTheStepAndEndWithAllNotesOffO
     EXPECT_EQ (sequencer.getNumPlayingNotes(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F (StepSequencerTest, ATriggeredStepBeyondItsSpanStartsOnTimeInALaterBlock)
+{
+    steps.addStep (0, 0, 0.5f, false);
+    sequencer.setNumSteps (1);
+    const Position stopped;
+    const std::lock_guard<std::recursive_mutex> sl (sequencer.getLock());
+
+    std::vector<Event> out;
+    for (int b = 0; b < 8192; b += 1024)
+    {
+        sequencer.startBlock();
+        if (b == 0)
+        {
+            auto down = on (60, 127);
+            down.setTimeStamp (5000); // past the trigger's span of 4096
+            sequencer.getHeldMidiNotesList().handleNote (down);
+            EXPECT_TRUE (sequencer.getOutputMidi().isEmpty());
+        }
+        sequencer.processSequencer (stopped, 0, 1024);
+        for (const auto& e : eventsOf (sequencer.getOutputMidi(), b))
+            out.push_back (e);
+    }
+    EXPECT_EQ (out, (std::vector<Event>{ { 5000, Kind::on, 24, 127 }, { 5475, Kind::off, 24, 0 } }));
+
+    // The last key up drops a note still waiting to start.
+    sequencer.startBlock();
+    for (auto [message, time] :
+         { std::pair (off (60), 0), std::pair (on (61), 4500), std::pair (off (61), 10) })
+    {
+        message.setTimeStamp (time);
+        sequencer.getHeldMidiNotesList().handleNote (message);
+    }
+    sequencer.processSequencer (stopped, 0, 1024);
+    EXPECT_EQ (eventsOf (sequencer.getOutputMidi()),
+               (std::vector<Event>{ { 0, Kind::controller, 123, 0 }, { 10, Kind::controller, 123, 0 } }));
+    sequencer.startBlock();
+    sequencer.processSequencer (stopped, 0, 8192);
+    EXPECT_TRUE (sequencer.getOutputMidi().isEmpty());
+}
+} // namespace
