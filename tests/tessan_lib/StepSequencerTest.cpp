@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -782,6 +783,14 @@ TEST_F (StepSequencerTest, SwitchingOnAndOffWhileTheAudioThreadTakesNotesLeavesA
     sequencer.processMidiBlock (midi, stopped, 256);
     ASSERT_EQ (sequencer.getNumHeldNotes(), 1);
     EXPECT_EQ (sequencer.getHeldNote (0), 72);
+
+    // So does a new sample rate.
+    sequencer.prepareToPlay (48000.0);
+    midi.clear();
+    midi.addEvent (on (74), 0);
+    sequencer.processMidiBlock (midi, stopped, 256);
+    ASSERT_EQ (sequencer.getNumHeldNotes(), 1);
+    EXPECT_EQ (sequencer.getHeldNote (0), 74);
 }
 
 TEST_F (StepSequencerTest, HeldNotesBeyondTheReservedListAreDropped)
