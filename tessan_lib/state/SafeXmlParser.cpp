@@ -50,8 +50,9 @@ SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes)
 
 SafeXmlParser::Result SafeXmlParser::parse (const juce::File& file)
 {
+    // A missing file reads as no input, as JUCE's parser reports it.
     juce::MemoryBlock data;
-    if (!file.loadFileAsData (data))
+    if (file.existsAsFile() && !file.loadFileAsData (data))
     {
         Result result;
         result.error = "the file cannot be read";
