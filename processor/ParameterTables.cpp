@@ -126,6 +126,8 @@ void ParameterTables::addVoiceParameters (juce::String)
     state.addStringParameter (SAMPLE_LOCATION, juce::String());
     state.addStringParameter (SAMPLE_NAME, "---");
     state.addStringParameter (RELEASE_SAMPLE_NAME, "---");
+    // Saved so that a preset brings its release sample back.
+    state.addStringParameter (RELEASE_SAMPLE_LOCATION, juce::String());
     state.addStringParameter (EXPRESSION1_SOURCE, "---");
     state.addStringParameter (EXPRESSION2_SOURCE, "---");
     state.addStringParameter (EXPRESSION3_SOURCE, "---");

@@ -431,13 +431,14 @@ TEST_F (ParameterTablesTest, OnlyDelaySpeedIgnoresTheTempo)
 
 TEST_F (ParameterTablesTest, StringParametersInRegistrationOrder)
 {
-    const juce::StringArray expectedNames{ EXPANSION,           SAMPLE_LOCATION,    SAMPLE_NAME,
-                                           RELEASE_SAMPLE_NAME, EXPRESSION1_SOURCE, EXPRESSION2_SOURCE,
-                                           EXPRESSION3_SOURCE,  EXPRESSION4_SOURCE, LFO1_WAS_EDITED,
-                                           LFO2_WAS_EDITED,     REVERB_IR_NAME,     REVERB_IR_LOCATION,
-                                           INSTRUMENT_NAME };
-    const juce::StringArray expectedDefaults{ "ALL", "",  "---", "---",       "---", "---", "---",
-                                              "---", "0", "0",   "Cathedral", "",    "" };
+    // The release-sample location is registered too, so presets restore it.
+    const juce::StringArray expectedNames{ EXPANSION,           SAMPLE_LOCATION,         SAMPLE_NAME,
+                                           RELEASE_SAMPLE_NAME, RELEASE_SAMPLE_LOCATION, EXPRESSION1_SOURCE,
+                                           EXPRESSION2_SOURCE,  EXPRESSION3_SOURCE,      EXPRESSION4_SOURCE,
+                                           LFO1_WAS_EDITED,     LFO2_WAS_EDITED,         REVERB_IR_NAME,
+                                           REVERB_IR_LOCATION,  INSTRUMENT_NAME };
+    const juce::StringArray expectedDefaults{ "ALL", "",    "---", "---", "",          "---", "---",
+                                              "---", "---", "0",   "0",   "Cathedral", "",    "" };
     const auto& strings = processor->state.stringParameters;
     ASSERT_EQ (strings.size(), expectedNames.size());
     for (int i = 0; i < strings.size(); ++i)
@@ -446,8 +447,8 @@ TEST_F (ParameterTablesTest, StringParametersInRegistrationOrder)
         EXPECT_EQ (strings[i]->value, expectedDefaults[i]);
         EXPECT_EQ (strings[i]->defaultValue, expectedDefaults[i]);
     }
-    EXPECT_TRUE (strings[8]->listeners.contains (&processor->listener));
     EXPECT_TRUE (strings[9]->listeners.contains (&processor->listener));
+    EXPECT_TRUE (strings[10]->listeners.contains (&processor->listener));
 }
 
 TEST_F (ParameterTablesTest, FloatArraysAndTheRackOrder)
