@@ -70,6 +70,11 @@ VoiceRig::VoiceRig()
 
 VoiceRig::~VoiceRig()
 {
+    dropVoice();
+}
+
+void VoiceRig::dropVoice()
+{
     // The callbacks capture the voice: the processor unbinds them before deleting voices.
     for (auto* p : state.parameters)
         p->clearCallbacks();
@@ -122,6 +127,7 @@ void VoiceRig::Voice::stop (int offVelocity14, bool tail)
 
 VoiceRig::Voice& VoiceRig::makeVoice (double sampleRate)
 {
+    dropVoice();
     voice = std::make_unique<Voice> (state, sampleLayer, instrument, release);
     voice->portamentoTime = &portamento;
     voice->mono = &mono;

@@ -81,6 +81,7 @@ struct VoiceRig : TestProcessor
 
     // Built after the rest, at the given host rate, connected like addVoice does.
     Voice& makeVoice (double sampleRate = 44100.0);
+    void dropVoice();
     // Renders numSamples in blocks of block; returns the left channel.
     std::vector<float> render (int numSamples, int block = 512, std::vector<float>* rightOut = nullptr);
 
