@@ -398,3 +398,26 @@ TEST_F (VoiceTest, FilterStaysStableAtLowSampleRates)
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         EXPECT_DOUBLE_EQ (DravikVoice::Filter::cutoffForPitch (200.0, rate), 19000.0) << rate;
 }
+
+TEST_F (VoiceTest, OldHeadOfAShorterPreviousSampleStopsAtItsOwnEnd)
+{
+    std::vector<std::unique_ptr<Wave>> children;
+    children.push_back (constantChild (1.0f, 100));
+    children.push_back (constantChild (0.25f, 44100));
+    makeInstrument (rig.instrument, 60, 1, std::move (children));
+    auto& voice = rig.makeVoice();
+    voice.start (60);
+    rig.render (50, 50);
+
+    voice.retriggerFlag = true;
+    voice.start (61);
+    const auto out = rig.render (400, 400);
+    // The old head fades over the new one until its 100 frames are used up...
+    EXPECT_NEAR (out[10], 1.0f - 10.0f / 882.0f + 0.25f * 10.0f * 166.6667f / 44100.0f, 1e-4f);
+    // ...then the new head carries on alone.
+    for (size_t i = 50; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ (out[i], 0.25f) << i;
+    EXPECT_FALSE (voice.retriggerFlag);
+    EXPECT_NEAR (voice.instrumentPlayer.position, 400.0 * std::pow (2.0, 1.0 / 12.0),
+                 1e-3); // root 60 played at 61
+}
