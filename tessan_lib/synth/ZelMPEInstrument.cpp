@@ -39,6 +39,13 @@ void ZelMPEInstrument::setGlideStart (int note) noexcept
     glideFromNote = referenceNote != 0 ? referenceNote : note;
 }
 
+void ZelMPEInstrument::resetNoteTracking() noexcept
+{
+    const juce::ScopedLock sl (lock);
+    noteHeld = false;
+    numHeldNotes = 0;
+}
+
 void ZelMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity)
 {
     const juce::ScopedLock sl (lock);

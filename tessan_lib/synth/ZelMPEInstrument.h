@@ -25,6 +25,10 @@ public:
     void noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOffVelocity) override;
 
+    // After the voices were rebuilt: no key counts as held any more. The
+    // legato state stays.
+    void resetNoteTracking() noexcept;
+
     int getNumHeldNotes() const noexcept { return numHeldNotes; }
     int getHeldNote (int index) const noexcept { return heldNotes[(size_t) index]; }
 

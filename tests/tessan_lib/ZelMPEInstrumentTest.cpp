@@ -192,3 +192,17 @@ TEST_F (ZelMPEInstrumentTest, HeldListHoldsEveryKeyWithoutGrowing)
     EXPECT_EQ (instrument.getNumHeldNotes(), 0);
     EXPECT_FALSE (instrument.noteHeld);
 }
+
+TEST_F (ZelMPEInstrumentTest, ResetNoteTrackingForgetsTheHeldKeys)
+{
+    on (60);
+    instrument.samplesSinceNoteStart = 5000;
+    on (64);
+    instrument.resetNoteTracking();
+    EXPECT_FALSE (instrument.noteHeld);
+    EXPECT_EQ (instrument.getNumHeldNotes(), 0);
+    EXPECT_TRUE (instrument.returnToHeldNote);
+    recorder.take();
+    on (67); // the only held key now: no legato release
+    EXPECT_EQ (recorder.take(), (Events{ "s1", "+67@1" }));
+}

@@ -128,6 +128,7 @@ TEST_F (ZelMPESynthesiserTest, StealingFollowsItsRulesInOrder)
         std::vector<int> released; // keys lifted, voices in release
         int newNote;
         int expectedVoice;
+        bool pedal = false; // lifted keys are sustained instead
     };
     const Case cases[] = {
         { "same starting note first, even the lowest", {}, 60, 0 },
@@ -135,6 +136,7 @@ TEST_F (ZelMPESynthesiserTest, StealingFollowsItsRulesInOrder)
         { "oldest released voice that is not protected", { 67, 64 }, 50, 1 },
         { "a released lowest note is not protected", { 60 }, 50, 0 },
         { "with every key held, the oldest between low and top", {}, 50, 1 },
+        { "a sustained key before an older held one", { 67 }, 50, 2, true },
     };
 
     for (const auto& c : cases)
@@ -148,12 +150,15 @@ TEST_F (ZelMPESynthesiserTest, StealingFollowsItsRulesInOrder)
         play ({ on (64) });
         play ({ on (67) });
         play ({ on (72) });
+        if (c.pedal)
+            play ({ juce::MidiMessage::controllerEvent (1, 64, 127) });
         for (int key : c.released)
             play ({ off (key) });
         play ({ on (c.newNote, 2) });
         EXPECT_EQ (fakes[(size_t) c.expectedVoice]->note(), c.newNote);
         EXPECT_EQ (synth.lastAssignedVoice, fakes[(size_t) c.expectedVoice]);
         synth.turnOffAllVoices (false);
+        play ({ juce::MidiMessage::controllerEvent (1, 64, 0) });
     }
 }
 
