@@ -232,3 +232,21 @@ TEST_F (SynthRenderTest, MonoLegatoReturnsToTheHeldNote)
     // The return takes the velocity of the note let go.
     EXPECT_EQ (voice->getCurrentlyPlayingNote().noteOnVelocity, juce::MPEValue::from7BitInt (40));
 }
+
+TEST_F (SynthRenderTest, MpeNotesKeepTheirChannels)
+{
+    build (4);
+    juce::MPEZoneLayout layout;
+    layout.setLowerZone (15, 48, 2);
+    synth.setZoneLayout (layout);
+    synth.mpeMode = true;
+    render (8192, { juce::MidiMessage::noteOn (3, 69, (juce::uint8) 100),
+                    juce::MidiMessage::noteOn (4, 76, (juce::uint8) 100) });
+    std::set<int> channels;
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* v = synth.getVoice (i); v->isActive())
+            channels.insert (v->getCurrentlyPlayingNote().midiChannel);
+    EXPECT_EQ (channels, (std::set<int>{ 3, 4 }));
+    EXPECT_EQ (soundingNotes(), (std::set<int>{ 69, 76 }));
+    EXPECT_GT (peak (0, 4096), 0.01f);
+}
