@@ -34,7 +34,8 @@ void Distortion::prepare (double newSampleRate, int newSamplesPerBlock, int newN
     driveSmoother.setCurrentAndTarget (drive.load());
     smoothedExcess[0] = smoothedExcess[1] = 0.0f;
 
-    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (newSampleRate, dcBlockHertz);
+    const auto coefficients =
+        juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (newSampleRate, dcBlockHertz);
     for (auto& f : filters)
     {
         f.coefficients = coefficients;
