@@ -28,6 +28,10 @@ if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
         run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
-    TSAN_OPTIONS=halt_on_error=1 \
+    # JUCE's MPE synthesiser takes its voice, note-state and instrument locks in
+    # different orders on different paths (rate changes and voice rebuilds
+    # against note handling); we never run those at once, so lock-order reports
+    # are switched off and the pass looks for data races.
+    TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" \
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi

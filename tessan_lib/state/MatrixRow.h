@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace tessan
 {
 // One routing of the modulation matrix. Owned by ModulationMatrixState; the
@@ -14,7 +16,8 @@ struct MatrixRow
     int source = 0;
     int dest = 0;
     int index = 0;
-    float modAmt = 1.0f;
+    // Written by the pages' amount knobs without a lock while the audio thread reads it.
+    std::atomic<float> modAmt{ 1.0f };
     // Destination as of the last completed change, so listeners can release it.
     int previousDest = 0;
 };

@@ -71,11 +71,11 @@ void ModulationMatrixState::setRowEnabled (int row, bool enabled, bool)
         return;
     }
 
+    // The audio thread reads the flag while it renders: change it under the lock.
+    const juce::ScopedLock sl (processor->getCallbackLock());
     auto* r = rows.getUnchecked (row);
     r->enabled = enabled;
     r->index = row;
-
-    const juce::ScopedLock sl (processor->getCallbackLock());
     callListeners ([&] (Listener& l) { l.rowEnabled (r); });
 }
 

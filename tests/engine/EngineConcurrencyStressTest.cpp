@@ -112,6 +112,8 @@ TEST (EngineConcurrencyStress, EditingWhileRendering)
         }
         if (edit % 7 == 0)
             matrix.setRowEnabled (random.nextInt (32), random.nextBool());
+        // The pages write row amounts straight into the rows.
+        matrix.getRow (random.nextInt (32))->modAmt = random.nextFloat() * 2.0f - 1.0f;
         if (edit % 3 == 0)
             state.sequencerSteps.addStep (random.nextInt (32), random.nextInt (49), 1.0f, random.nextBool());
         if (edit % 11 == 0)

@@ -115,6 +115,8 @@ void VoiceRig::Voice::start (int n, int velocity14, int pitchbend14, int pressur
     currentlyPlayingNote = juce::MPENote (
         1, n, juce::MPEValue::from14BitInt (velocity14), juce::MPEValue::from14BitInt (pitchbend14),
         juce::MPEValue::from14BitInt (pressure14), juce::MPEValue::from14BitInt (timbre14));
+    // JUCE's instrument fills this in; the constructor leaves it uninitialised.
+    currentlyPlayingNote.totalPitchbendInSemitones = 0.0;
     noteStarted();
 }
 
