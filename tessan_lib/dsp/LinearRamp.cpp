@@ -40,4 +40,15 @@ float LinearRamp::getNextValue()
     }
     return target;
 }
+
+float LinearRamp::getNextValueLandingOnTarget()
+{
+    if (countdown > 0)
+    {
+        --countdown;
+        current = countdown == 0 ? target : current + step;
+        return current;
+    }
+    return target;
+}
 } // namespace tessan

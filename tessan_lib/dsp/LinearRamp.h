@@ -18,6 +18,8 @@ public:
     // Sets current and target at once and stops a running ramp.
     void setCurrentAndTarget (float value);
     float getNextValue();
+    // As getNextValue(), but the last step of a ramp lands exactly on the target.
+    float getNextValueLandingOnTarget();
     bool isRamping() const { return countdown > 0; }
 
     float current = 0.0f;

@@ -1,0 +1,1169 @@
+#include "DravikVoice.h"
+
+#include "Identifiers.h"
+#include "state/Rounding.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int lfo1Lane = 3;
+constexpr int lfo2Lane = 2;
+constexpr int lfoLanes[2] = { lfo1Lane, lfo2Lane };
+constexpr float mpeFullScale = 16383.0f;
+
+// Modulation destinations the voice computes itself.
+constexpr int destAmpAttack = 1;
+constexpr int destSampleLevel = 5;
+constexpr int destCutoff = 7;
+constexpr int destResonance = 8;
+constexpr int destFilterEnvAmount = 9;
+constexpr int destFilterInput = 10;
+constexpr int destFilterAttack = 11;
+constexpr int destLfo1Level = 15;
+constexpr int destLfo2Level = 16;
+constexpr int destLfo1Speed = 17;
+constexpr int destLfo2Speed = 18;
+
+struct Channels
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int length = 0;
+};
+
+Channels channelsOf (const Wave* w)
+{
+    if (w == nullptr || w->buffer == nullptr || w->buffer->getNumChannels() < 2)
+        return {};
+    return { w->buffer->getReadPointer (0), w->buffer->getReadPointer (1), w->buffer->getNumSamples() };
+}
+
+const Wave* childFor (const Wave& w, int note)
+{
+    const int index = w.getChildIndexForNote (note);
+    return index < 0 ? nullptr : w.children[index];
+}
+
+bool canReadAt (const Channels& c, double pos)
+{
+    return c.left != nullptr && pos >= 0.0 && pos < (double) (c.length - 1);
+}
+
+void readAt (const Channels& c, double pos, float& l, float& r)
+{
+    const auto i = (int) pos;
+    const auto f = (float) (pos - (double) i);
+    l = c.left[i] * (1.0f - f) + c.left[i + 1] * f;
+    r = c.right[i] * (1.0f - f) + c.right[i + 1] * f;
+}
+
+float relaxed (const std::atomic<float>& a)
+{
+    return a.load (std::memory_order_relaxed);
+}
+
+bool relaxed (const std::atomic<bool>& a)
+{
+    return a.load (std::memory_order_relaxed);
+}
+
+template <typename T>
+bool flag (const T* p)
+{
+    if constexpr (std::is_same_v<T, std::atomic<bool>>)
+        return p != nullptr && p->load (std::memory_order_relaxed);
+    else
+        return p != nullptr && *p;
+}
+
+double signedBend (juce::MPEValue bend)
+{
+    const int v = bend.as14BitInt();
+    return v < 8192 ? (v - 8192) / 8192.0 : (v - 8192) / 8191.0;
+}
+} // namespace
+
+//==============================================================================
+void DravikVoice::Filter::setResonance (float r) noexcept
+{
+    resonance = r;
+    q = juce::jmax ((double) r * (slope == 1 ? 6.0 : 11.0), 1.0);
+    damping = 1.0 / q;
+}
+
+double DravikVoice::Filter::cutoffForPitch (double x, double rate) noexcept
+{
+    // Outside this range the limits below decide anyway; it keeps the bit trick defined.
+    x = std::isfinite (x) ? juce::jlimit (-1000.0, 1000.0, x) : -1000.0;
+
+    // Fast exponential: the pitch goes straight into the upper word of a double.
+    const auto upper = (juce::uint64) (juce::uint32) (juce::int32) (x * 92448.0833333333 + 1066253529.25);
+    const juce::uint64 bits = upper << 32;
+    double d;
+    std::memcpy (&d, &bits, sizeof (d));
+    double f = 440.0 * d;
+
+    // The tangent approximation has its pole at half the rate: stay well below it.
+    f = juce::jmin (f, juce::jmin (19000.0, 0.45 * rate));
+    return (double) juce::jmax ((float) f, 50.0f);
+}
+
+void DravikVoice::Filter::setCutoff (double hz) noexcept
+{
+    const double w = 2.0 * hz / sampleRate;
+    const double u = w * w;
+    g = ((c3 * u + c2) * u + c1) * w / ((u + c5) * u + c4);
+    dampingPlusG = damping + g;
+    h = 1.0 / (dampingPlusG * g + 1.0);
+    normalisedFrequency = w;
+}
+
+void DravikVoice::Filter::reset() noexcept
+{
+    s1Left = s2Left = s1Right = s2Right = 0.0;
+}
+
+//==============================================================================
+DravikVoice::DravikVoice (tessan::PluginState& s, Wave& sampleLayer, Wave& instrument, Wave& release)
+    : sampleLayerWave (sampleLayer)
+    , instrumentWave (instrument)
+    , releaseWave (release)
+    , state (&s)
+{
+    jassert (s.matrixState != nullptr);
+    currentSampleRate = 44100.0;
+    velocity.rampLength = (juce::int32) std::floor (0.01 * currentSampleRate);
+    wheelBend.rampLength = (juce::int32) std::floor (0.02 * currentSampleRate);
+
+    modulationMatrix = std::make_unique<tessan::ModulationMatrix> (s.matrixState.get());
+    modulationMatrix->pitchDestination = 20;
+    modulationMatrix->volumeDestination = 21;
+    modulationMatrix->lfoCount = 2;
+    sequencerSteps = &s.sequencerSteps;
+    s.matrixState->addListener (this);
+
+    bindParametersForLayers (s);
+
+    sources[0] = nullptr;
+    sources[1] = envelope1Buffer;
+    sources[2] = envelope2Buffer;
+    sources[3] = lfo1Buffer;
+    sources[4] = lfo2Buffer;
+    for (int k = 0; k < numExpressionSlots; ++k)
+        sources[5 + k] = expressionBuffers[k];
+    modulationMatrix->sourceBuffers = sources;
+
+    matrixStateChanged (true);
+
+    sampleLayerPlayer.retriggerFlag = &retriggerFlag;
+    instrumentPlayer.retriggerFlag = &retriggerFlag;
+    releasePlayer.retriggerFlag = &retriggerFlag;
+    instrumentPlayer.pitchBuffer = pitchBuffer;
+    releasePlayer.followPitch = false;
+
+    applySettings();
+}
+
+DravikVoice::~DravikVoice()
+{
+    state->matrixState->removeListener (this);
+    for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
+        state->matrixState->destinationValues[dest] = 0.0f;
+    modulationMatrix.reset();
+}
+
+float* DravikVoice::destination (int dest) const
+{
+    return modulationMatrix->getDestinationBuffer (dest);
+}
+
+//==============================================================================
+void DravikVoice::applyEnvelopeSettings()
+{
+    const auto apply = [] (tessan::ADSR& envelope, const EnvelopeSettings& settings)
+    {
+        const auto rate = (float) envelope.sampleRate;
+        envelope.setAttackRate (relaxed (settings.attack) * rate);
+        envelope.setSustainLevel (relaxed (settings.sustain));
+        envelope.setDecayRate (relaxed (settings.decay) * rate);
+        envelope.setReleaseRate (relaxed (settings.release) * rate);
+    };
+    apply (sampleEnvelope, sampleEnvelopeSettings);
+    apply (ampEnvelope, ampEnvelopeSettings);
+    apply (filterEnvelope, filterEnvelopeSettings);
+    apply (modEnvelope1, modEnvelope1Settings);
+    apply (modEnvelope2, modEnvelope2Settings);
+}
+
+void DravikVoice::applySettings()
+{
+    // Take the version first: a change stored after this is picked up next time.
+    const auto envelopeVersion = envelopeSettingsVersion.load (std::memory_order_acquire);
+    if (envelopeVersion != appliedEnvelopeVersion)
+    {
+        appliedEnvelopeVersion = envelopeVersion;
+        applyEnvelopeSettings();
+    }
+
+    filter.filterType = filterTypeSetting.load (std::memory_order_relaxed);
+    const auto filterVersion = resonanceVersion.load (std::memory_order_acquire);
+    if (filterVersion != appliedResonanceVersion)
+    {
+        appliedResonanceVersion = filterVersion;
+        filter.slope = filterSlopeSetting.load (std::memory_order_relaxed);
+        filter.setResonance (relaxed (filterResonanceSetting));
+    }
+
+    for (int k = 0; k < 2; ++k)
+    {
+        const int lane = lfoLanes[k];
+        lfoOscillator.gain[lane] = relaxed (lfoGain[k]);
+        lfoOscillator.bipolar[lane] = relaxed (lfoBipolar[k]);
+        lfoOscillator.smoothing[lane] = relaxed (lfoSmoothing[k]);
+        const auto phaseVersion = lfoPhaseVersion[k].load (std::memory_order_acquire);
+        if (phaseVersion != appliedLfoPhaseVersion[k])
+        {
+            appliedLfoPhaseVersion[k] = phaseVersion;
+            lfoOscillator.phase[lane] = lfoOscillator.startPhase[lane] = relaxed (lfoPhase[k]);
+        }
+    }
+
+    sampleLevel.setTarget (relaxed (sampleLevelTarget));
+    sampleLayerPlayer.followPitch = relaxed (sampleKeyTrack);
+    sampleLayerPlayer.loop = relaxed (sampleLoop);
+    wheelBend.setTarget (relaxed (pitchWheel));
+}
+
+//==============================================================================
+void DravikVoice::restartPlayers()
+{
+    sampleLayerPlayer.restart();
+    instrumentPlayer.restart();
+    retriggerFlag = false;
+}
+
+void DravikVoice::clearVoice()
+{
+    freshStart = true;
+    mpeBend.setCurrentAndTarget (0.0f);
+    releaseTriggered = false;
+    clearCurrentNote();
+    for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
+        state->matrixState->destinationValues[dest] = 0.0f;
+    restartPlayers();
+}
+
+void DravikVoice::setCurrentSampleRate (double newRate)
+{
+    if (!(newRate > 0.0))
+        return;
+
+    currentSampleRate = newRate;
+    velocity.rampLength = (juce::int32) std::floor (0.01 * newRate);
+    velocity.countdown = 0;
+    wheelBend.rampLength = (juce::int32) std::floor (0.02 * newRate);
+    wheelBend.countdown = 0;
+    glide.countdown = 0;
+    glide.rampLength = 0;
+
+    clearVoice();
+
+    sampleLayerPlayer.setHostSampleRate (newRate);
+    sampleLayerPlayer.wave = &sampleLayerWave;
+    instrumentPlayer.setHostSampleRate (newRate);
+    instrumentPlayer.wave = &instrumentWave;
+    releasePlayer.setHostSampleRate (newRate);
+    releasePlayer.wave = &releaseWave;
+    restartPlayers();
+    releasePlayer.followPitch = false;
+
+    for (auto& slot : expressionSlots)
+        slot.setSampleRate (newRate);
+
+    for (auto* envelope : { &sampleEnvelope, &ampEnvelope, &filterEnvelope, &modEnvelope1, &modEnvelope2 })
+        envelope->setSampleRate (newRate);
+    filter.sampleRate = newRate;
+    lfoOscillator.setSampleRate ((float) newRate);
+    // Envelope times are kept in seconds: convert them again for the new rate.
+    applyEnvelopeSettings();
+
+    sampleLevel.rampLength = (juce::int32) std::floor (0.05 * newRate);
+    sampleLevel.countdown = 0;
+    mpeBend.rampLength = (juce::int32) std::floor (0.05 * newRate);
+    mpeBend.setCurrentAndTarget (mpeBend.target);
+}
+
+//==============================================================================
+void DravikVoice::setExpressionSlots (int kind1, int kind2, double raw, double fullScale, bool ownSmoothing,
+                                      bool synthSmoothing)
+{
+    for (int k = 0; k < numExpressionSlots; ++k)
+    {
+        const int source = expressionSlots[k].getSource();
+        if (source == ExpressionSlot::none || (source != kind1 && source != kind2))
+            continue;
+        expressionSlots[k].setInput (raw, fullScale, ownSmoothing);
+        if (auto* synthSlot = synthExpressionSlots[k])
+            synthSlot->setInput (raw, fullScale, synthSmoothing);
+    }
+}
+
+void DravikVoice::startPlayer (WavePlayer& player, Wave& wave, bool isInstrument, bool keepNote,
+                               bool reverseStep, int reverseStepStart)
+{
+    const Wave::ScopedRead read (wave);
+    if (!read.canRead() || wave.isLoading.load (std::memory_order_acquire))
+        return;
+
+    if (wave.buffer != nullptr)
+    {
+        player.baseRatio = wave.sampleRate / (2.0 * WavePlayer::noteToHz (wave.rootNote));
+        return;
+    }
+
+    if (!wave.isMultiSample.load (std::memory_order_acquire))
+        return;
+
+    if (!keepNote)
+    {
+        player.previousNote = player.note;
+        player.note = juce::roundToInt (noteNumber);
+    }
+
+    const Wave* child = childFor (wave, player.note);
+    const auto channels = channelsOf (child);
+    if (channels.left == nullptr)
+        return;
+
+    if (isInstrument)
+    {
+        player.reverse = reverseStep;
+        player.reverseStart = reverseStepStart == -1 ? channels.length - 1 : reverseStepStart;
+    }
+    else
+    {
+        player.reverse = false;
+        player.reverseStart = 0;
+    }
+    player.baseRatio = child->sampleRate / (2.0 * WavePlayer::noteToHz (child->rootNote));
+}
+
+void DravikVoice::noteStarted()
+{
+    applySettings();
+
+    const auto note = getCurrentlyPlayingNote();
+    const int n = note.initialNote;
+    const double v = note.noteOnVelocity.as14BitInt() / (double) mpeFullScale;
+    const bool mpe = relaxed (mpeMode);
+    const bool isMono = flag (mono);
+    const bool isNoteHeld = flag (noteHeld);
+    const double rate = currentSampleRate;
+
+    // 1. Bend
+    mpeBend.setCurrentAndTarget (
+        (float) (mpe ? signedBend (note.pitchbend) * 48.0 : note.totalPitchbendInSemitones));
+
+    // 2. Velocity through the curve: y(0.5) = k.
+    const double k = relaxed (velocityCurve);
+    const double y = v / ((v - 1.0) * (1.0 - 1.0 / k) + v);
+    if (freshStart && !(isMono && isNoteHeld))
+    {
+        velocity.rampLength = (juce::int32) std::floor (0.04 * rate);
+        velocity.setCurrentAndTarget ((float) y);
+    }
+    else
+        velocity.setTarget ((float) y);
+
+    // 3. Glide
+    if (isNoteHeld || flag (glideAlways))
+    {
+        const float seconds =
+            portamentoTime != nullptr ? portamentoTime->load (std::memory_order_relaxed) : 0.0f;
+        const float start =
+            isMono ? currentPitch : (glideFromNote != nullptr ? (float) *glideFromNote : (float) n);
+        glide.rampLength = 0;
+        glide.setCurrentAndTarget (start);
+        glide.rampLength = juce::jmax (0, (int) std::floor (seconds * rate));
+        glide.setTarget ((float) n);
+    }
+    else
+    {
+        glide.rampLength = 0;
+        glide.setCurrentAndTarget ((float) n);
+    }
+
+    // 4. Wheel
+    wheelBend.rampLength = (juce::int32) std::floor (0.02 * rate);
+    wheelBend.setCurrentAndTarget (relaxed (pitchWheel));
+
+    // 5.
+    noteNumber = (float) n;
+    keyTrack = (float) n / 127.0f;
+
+    // 6. A sequencer step playing this note may ask for reverse playback from its end.
+    bool reverseStep = false;
+    int reverseStepStart = -1;
+    if (relaxed (sequencerOn) && sequencerSteps != nullptr)
+    {
+        const int currentStep = state->currentSequencerStep.load (std::memory_order_relaxed);
+        for (const auto& step : sequencerSteps->getPlayingSteps())
+        {
+            if (step.note == n && step.step == currentStep)
+            {
+                reverseStep = step.reverse;
+                reverseStepStart = step.offTime;
+            }
+        }
+    }
+
+    // 7. Expression slots
+    for (int s = 0; s < numExpressionSlots; ++s)
+    {
+        const int source = expressionSlots[s].getSource();
+        double raw = 0.0, full = mpeFullScale;
+        bool synthSmoothing = true;
+        switch (source)
+        {
+            case ExpressionSlot::velocity:
+            case ExpressionSlot::mpeStrike:
+                raw = note.noteOnVelocity.as14BitInt();
+                break;
+            case ExpressionSlot::pressure:
+            case ExpressionSlot::mpePress:
+                raw = note.pressure.as14BitInt();
+                break;
+            case ExpressionSlot::modulationWheel:
+                raw = relaxed (modWheel);
+                full = 1.0;
+                break;
+            case ExpressionSlot::keyboardTracking:
+                raw = n;
+                full = 127.0;
+                break;
+            case ExpressionSlot::mpeSlide:
+                raw = mpe ? note.timbre.as14BitInt() : 0;
+                synthSmoothing = mpe;
+                break;
+            case ExpressionSlot::mpeGlide:
+                raw = mpe ? note.pitchbend.as14BitInt() : 0;
+                break;
+            default:
+                continue;
+        }
+        expressionSlots[s].setInput (raw, full, false);
+        if (auto* synthSlot = synthExpressionSlots[s])
+            synthSlot->setInput (raw, full, synthSmoothing);
+    }
+
+    // 8. Players: a mono legato note bends the sounding sample instead of switching.
+    const bool keep = isMono && !freshStart && isNoteHeld;
+    startPlayer (sampleLayerPlayer, sampleLayerWave, false, keep, false, -1);
+    startPlayer (instrumentPlayer, instrumentWave, true, keep, reverseStep, reverseStepStart);
+
+    // 9.
+    if (freshStart)
+    {
+        freshStart = false;
+        restartPlayers();
+        modEnvelope1.reset();
+        modEnvelope2.reset();
+        filterEnvelope.reset();
+        sampleEnvelope.reset();
+        for (int l = 0; l < 2; ++l)
+            if (relaxed (lfoRetrigger[l]))
+                lfoOscillator.phase[lfoLanes[l]] = lfoOscillator.startPhase[lfoLanes[l]];
+    }
+
+    // 10.
+    ampEnvelope.gateOn();
+    modEnvelope1.gateOn();
+    modEnvelope2.gateOn();
+    filterEnvelope.gateOn();
+    sampleEnvelope.gateOn();
+}
+
+void DravikVoice::noteStopped (bool allowTailOff)
+{
+    if (!allowTailOff)
+    {
+        clearVoice();
+        return;
+    }
+
+    freshStart = false;
+    releaseTriggered = true;
+    setExpressionSlots (ExpressionSlot::mpeLift, -1, getCurrentlyPlayingNote().noteOffVelocity.as14BitInt(),
+                        mpeFullScale, false, true);
+    ampEnvelope.gateOff();
+    modEnvelope1.gateOff();
+    modEnvelope2.gateOff();
+    sampleEnvelope.gateOff();
+    filterEnvelope.gateOff();
+    releasePlayer.reverse = false;
+    releasePlayer.restart();
+}
+
+void DravikVoice::notePressureChanged()
+{
+    setExpressionSlots (ExpressionSlot::pressure, ExpressionSlot::mpePress,
+                        getCurrentlyPlayingNote().pressure.as14BitInt(), mpeFullScale, true, true);
+}
+
+void DravikVoice::noteTimbreChanged()
+{
+    const int raw = relaxed (mpeMode) ? getCurrentlyPlayingNote().timbre.as14BitInt() : 0;
+    setExpressionSlots (ExpressionSlot::mpeSlide, -1, raw, mpeFullScale, true, true);
+}
+
+void DravikVoice::notePitchbendChanged()
+{
+    const auto note = getCurrentlyPlayingNote();
+    const bool mpe = relaxed (mpeMode);
+    if (mpe)
+        mpeBend.setTarget ((float) (signedBend (note.pitchbend) * 48.0));
+    else
+        mpeBend.setCurrentAndTarget ((float) note.totalPitchbendInSemitones);
+
+    setExpressionSlots (ExpressionSlot::mpeGlide, -1, mpe ? note.pitchbend.as14BitInt() : 0, mpeFullScale,
+                        true, true);
+}
+
+void DravikVoice::modWheelChanged (float value)
+{
+    modWheel.store (value, std::memory_order_relaxed);
+    modWheelPending.store (true, std::memory_order_release);
+}
+
+void DravikVoice::applyPendingModWheel()
+{
+    if (modWheelPending.exchange (false, std::memory_order_acquire))
+        setExpressionSlots (ExpressionSlot::modulationWheel, -1, relaxed (modWheel), 1.0, true, true);
+}
+
+//==============================================================================
+void DravikVoice::updateLevelFlags()
+{
+    auto& matrix = *state->matrixState;
+    bool level1 = false, level2 = false;
+    const int count = juce::jmin (matrix.getNumRows(), matrix.rows.size());
+    for (int r = 0; r < count; ++r)
+    {
+        const auto* row = matrix.rows[r];
+        if (row == nullptr || !row->enabled)
+            continue;
+        level1 = level1 || row->dest == destLfo1Level;
+        level2 = level2 || row->dest == destLfo2Level;
+    }
+    lfo1LevelModulated = level1;
+    lfo2LevelModulated = level2;
+}
+
+void DravikVoice::sourceEnabled (int source, bool used, bool)
+{
+    switch (source)
+    {
+        case 1:
+            modEnvelope1.used = used;
+            break;
+        case 2:
+            modEnvelope2.used = used;
+            break;
+        case 3:
+        case 4:
+            lfoOscillator.running = modulationMatrix->isAnySourceBeingUsed (3, 4, 0, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+void DravikVoice::matrixStateChanged (bool rebuild)
+{
+    if (!rebuild)
+        return;
+    modEnvelope1.used = modulationMatrix->isAnySourceBeingUsed (1, 0, 0, 0);
+    modEnvelope2.used = modulationMatrix->isAnySourceBeingUsed (2, 0, 0, 0);
+    lfoOscillator.running = modulationMatrix->isAnySourceBeingUsed (3, 4, 0, 0);
+    modulationMatrix->createConnections();
+    updateLevelFlags();
+}
+
+void DravikVoice::rowEnabled (tessan::MatrixRow*)
+{
+    updateLevelFlags();
+}
+
+//==============================================================================
+void DravikVoice::modulateEnvelopeTimes (tessan::ADSR& envelope, const EnvelopeSettings& settings,
+                                         int firstDest, int i)
+{
+    const auto rate = (float) envelope.sampleRate;
+    const float* attackMod = destination (firstDest);
+    const float* decayMod = destination (firstDest + 1);
+    const float* sustainMod = destination (firstDest + 2);
+    const float* releaseMod = destination (firstDest + 3);
+
+    // One unit of modulation adds 8 seconds, sampled as the stage begins.
+    switch (envelope.stage)
+    {
+        case tessan::ADSR::attack:
+            if (attackMod != nullptr)
+                envelope.setAttackRate (
+                    juce::jmax (8.0f * attackMod[i] + relaxed (settings.attack), 1.0e-6f) * rate);
+            break;
+        case tessan::ADSR::decay:
+            if (decayMod != nullptr)
+            {
+                if (sustainMod != nullptr)
+                    envelope.setSustainLevel (sustainMod[i] + relaxed (settings.sustain));
+                envelope.setDecayRate (juce::jmax (8.0f * decayMod[i] + relaxed (settings.decay), 1.0e-5f) *
+                                       rate);
+            }
+            break;
+        case tessan::ADSR::sustain:
+            if (sustainMod != nullptr)
+                envelope.setSustainLevel (sustainMod[i] + relaxed (settings.sustain));
+            break;
+        case tessan::ADSR::release:
+            if (releaseMod != nullptr)
+                envelope.setReleaseRate (
+                    juce::jmax (8.0f * releaseMod[i] + relaxed (settings.release), 1.0e-5f) * rate);
+            break;
+        default:
+            break;
+    }
+}
+
+float DravikVoice::ampEnvelopeStep (int i)
+{
+    if (ampEnvelope.stageChanged)
+        modulateEnvelopeTimes (ampEnvelope, ampEnvelopeSettings, destAmpAttack, i);
+    return ampEnvelope.process();
+}
+
+void DravikVoice::renderInstrument (int start, int end)
+{
+    auto& p = instrumentPlayer;
+    const Wave::ScopedRead read (instrumentWave);
+    if (!read.canRead() || instrumentWave.isLoading.load (std::memory_order_acquire) ||
+        !instrumentWave.isMultiSample.load (std::memory_order_acquire))
+        return;
+
+    const auto current = channelsOf (childFor (instrumentWave, p.note));
+    if (current.left == nullptr)
+        return;
+
+    // While a restart is pending the old head reads the previous note's sample.
+    auto main = current;
+    if (retriggerFlag)
+        if (const auto previous = channelsOf (childFor (instrumentWave, p.previousNote));
+            previous.left != nullptr)
+            main = previous;
+
+    const double halfRate = 0.5 * p.hostSampleRate;
+
+    for (int i = start; i < end; ++i)
+    {
+        double pos = p.position;
+
+        // Each head is tested against its own sample.
+        if (!(pos < (double) (main.length - 1)))
+        {
+            if (!retriggerFlag)
+                return;
+            // The old head ran out during a crossfade: the new head carries on.
+            pos = p.lastRetrigger ? p.fadePosition : 0.0;
+            retriggerFlag = false;
+            p.lastRetrigger = false;
+            p.fadeOutGain = 1.0f;
+            p.fadeInGain = 0.0f;
+            p.fadePosition = 0.0;
+            main = current;
+            if (!canReadAt (main, pos))
+                return;
+        }
+        else if (pos < 0.0)
+            return;
+        else if (retriggerFlag && !p.lastRetrigger)
+        {
+            p.fadePosition = 0.0;
+            p.fadeOutGain = 1.0f;
+            p.fadeInGain = 0.0f;
+        }
+        p.lastRetrigger = retriggerFlag;
+
+        p.pitchFactor = WavePlayer::noteToHz (pitchBuffer[i]) / halfRate;
+        const double step = p.pitchFactor * p.baseRatio;
+
+        p.left = main.left;
+        p.right = main.right;
+        float l, r;
+        readAt (main, pos, l, r);
+        p.position = p.reverse ? pos - step : pos + step;
+
+        if (retriggerFlag)
+        {
+            float newLeft = 0.0f, newRight = 0.0f;
+            if (canReadAt (current, p.fadePosition))
+                readAt (current, p.fadePosition, newLeft, newRight);
+            l = newLeft * p.fadeInGain + l * p.fadeOutGain;
+            r = newRight * p.fadeInGain + r * p.fadeOutGain;
+            p.fadePosition += step;
+            p.fadeOutGain -= p.fadeOutStep;
+            p.fadeInGain = juce::jmin (p.fadeInGain + p.fadeInStep, 1.0f);
+            if (!(p.fadeOutGain > 0.0f))
+            {
+                retriggerFlag = false;
+                p.lastRetrigger = false;
+                p.position = p.fadePosition;
+                p.fadePosition = 0.0;
+                p.fadeOutGain = 1.0f;
+                p.fadeInGain = 0.0f;
+                main = current;
+            }
+        }
+
+        mixLeft[i] = l;
+        mixRight[i] = r;
+    }
+}
+
+void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start, int end)
+{
+    auto& p = sampleLayerPlayer;
+    const float* levelMod = destination (destSampleLevel);
+    const float pitchOffset = relaxed (samplePitch);
+    const double halfRate = 0.5 * p.hostSampleRate;
+    float* left = output != nullptr ? output->getWritePointer (0) : mixLeft;
+    float* right = output != nullptr ? output->getWritePointer (1) : mixRight;
+
+    for (int i = start; i < end; ++i)
+    {
+        float l = 0.0f, r = 0.0f;
+        if (p.followPitch)
+            p.pitchFactor = WavePlayer::noteToHz (pitchOffset + pitchBuffer[i]) / halfRate;
+        float level = sampleLevel.getNextValue();
+        if (levelMod != nullptr)
+            level = juce::jlimit (0.0f, 1.0f, level + levelMod[i]);
+        p.process (l, r);
+        const float env = sampleEnvelope.process();
+        left[i] += l * level * env;
+        right[i] += r * level * env;
+    }
+}
+
+void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    auto& matrixState = *state->matrixState;
+    const int firstGlobal = matrixState.firstGlobalDestination;
+    const int s = juce::jmax (0, startSample);
+    const int e = juce::jmin (startSample + numSamples, bufferSize, output.getNumSamples());
+    const int n = e - s;
+
+    const auto isVoiceBlockDestination = [&] (int dest)
+    {
+        return dest < firstGlobal || dest == modulationMatrix->pitchDestination ||
+               dest == modulationMatrix->volumeDestination;
+    };
+
+    // 1. Clear the voice's destinations.
+    for (auto* row : modulationMatrix->connections)
+    {
+        const int dest = row->dest;
+        if (auto* d = destination (dest); d != nullptr && isVoiceBlockDestination (dest))
+        {
+            if (n > 0)
+                juce::FloatVectorOperations::clear (d + s, n);
+            matrixState.destinationValues[dest] = 0.0f;
+        }
+    }
+    if (n <= 0 || output.getNumChannels() < 2)
+        return;
+
+    applySettings();
+    applyPendingModWheel();
+
+    // 2. Pitch and expressions.
+    for (int i = s; i < e; ++i)
+    {
+        const float g = glide.getNextValue();
+        const float w = wheelBend.getNextValue();
+        currentPitch = g + w;
+        pitchBuffer[i] = mpeBend.getNextValueLandingOnTarget() + g + w;
+        for (int k = 0; k < numExpressionSlots; ++k)
+            expressionBuffers[k][i] = expressionSlots[k].getNextOutput();
+    }
+
+    // 3.
+    for (float* b : { mixLeft, mixRight, envelope1Buffer, envelope2Buffer, lfo1Buffer, lfo2Buffer })
+        juce::FloatVectorOperations::clear (b + s, n);
+
+    // 4. Modulation envelopes.
+    if (modEnvelope1.used)
+        for (int i = s; i < e; ++i)
+            envelope1Buffer[i] = modEnvelope1.process();
+    if (modEnvelope2.used)
+        for (int i = s; i < e; ++i)
+            envelope2Buffer[i] = modEnvelope2.process();
+
+    // 5. LFOs, with their destinations summed per sample so one can modulate the other.
+    if (lfoOscillator.running.load (std::memory_order_relaxed))
+    {
+        const float* speed1 = destination (destLfo1Speed);
+        const float* speed2 = destination (destLfo2Speed);
+        float* level1 = destination (destLfo1Level);
+        float* level2 = destination (destLfo2Level);
+        const float* speedMods[2] = { speed1, speed2 };
+        float* lfoBuffers[2] = { lfo1Buffer, lfo2Buffer };
+        bool oscMode[2], retrigger[2];
+        float octave[2], rate[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            oscMode[k] = relaxed (lfoOscillatorMode[k]);
+            retrigger[k] = relaxed (lfoRetrigger[k]);
+            octave[k] = relaxed (lfoOctave[k]);
+            rate[k] = relaxed (lfoPitch[k]);
+        }
+
+        for (int i = s; i < e; ++i)
+        {
+            const int prev = juce::jmax (i, 1) - 1;
+            for (int k = 0; k < 2; ++k)
+            {
+                const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
+                lfoOscillator.pitch[lfoLanes[k]] =
+                    oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
+            }
+            lfoOscillator.nextSamples();
+            lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
+            lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
+
+            for (auto* row : modulationMatrix->connections)
+            {
+                if (!row->enabled || !modulationMatrix->isLfoDestination (row->dest))
+                    continue;
+                float* d = destination (row->dest);
+                const float* src = juce::isPositiveAndBelow (row->source, 9) ? sources[row->source] : nullptr;
+                if (d == nullptr || src == nullptr)
+                    continue;
+                d[i] += row->modAmt * src[i];
+                matrixState.destinationValues[row->dest] = d[i];
+            }
+
+            if (lfo1LevelModulated && level1 != nullptr)
+                lfo1Buffer[i] *= level1[i];
+            if (lfo2LevelModulated && level2 != nullptr)
+                lfo2Buffer[i] *= level2[i];
+        }
+
+        // A free-running LFO is the synthesiser's shared one.
+        const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
+        for (int k = 0; k < 2; ++k)
+            if (!retrigger[k] && shared[k] != nullptr)
+                juce::FloatVectorOperations::copy (lfoBuffers[k] + s, shared[k] + s, n);
+    }
+
+    // 6. Block-wise modulation.
+    for (auto* row : modulationMatrix->connections)
+    {
+        const int dest = row->dest;
+        if (!row->enabled || modulationMatrix->isLfoDestination (dest) || !isVoiceBlockDestination (dest))
+            continue;
+        float* d = destination (dest);
+        const float* src = juce::isPositiveAndBelow (row->source, 9) ? sources[row->source] : nullptr;
+        if (d == nullptr || src == nullptr)
+            continue;
+        juce::FloatVectorOperations::addWithMultiply (d + s, src + s, row->modAmt, n);
+        matrixState.destinationValues[dest] = d[s];
+    }
+
+    // 7. Master pitch.
+    if (const float* pitchMod = destination (modulationMatrix->pitchDestination))
+        juce::FloatVectorOperations::add (pitchBuffer + s, pitchMod + s, n);
+
+    // 8. Instrument.
+    renderInstrument (s, e);
+
+    // 9. Sample layer through the filter.
+    const bool layerOn = relaxed (sampleOn);
+    const bool bypass = relaxed (sampleBypassFilter);
+    if (layerOn && !bypass)
+        renderSampleLayer (nullptr, s, e);
+
+    // 10. Filter input.
+    if (const float* input = destination (destFilterInput))
+    {
+        juce::FloatVectorOperations::add (mixLeft + s, input + s, n);
+        juce::FloatVectorOperations::add (mixRight + s, input + s, n);
+    }
+
+    // 11. Filter.
+    if (filter.filterType != Filter::off)
+    {
+        const float* amountMod = destination (destFilterEnvAmount);
+        const float* cutoffMod = destination (destCutoff);
+        const float* resonanceMod = destination (destResonance);
+        const float amount = relaxed (filterEnvelopeAmount);
+        const double basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
+        auto& f = filter;
+
+        for (int i = s; i < e; ++i)
+        {
+            float a = amount;
+            if (filterEnvelope.stageChanged)
+                modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, i);
+            if (amountMod != nullptr)
+                a *= amountMod[i];
+            if (a != 0.0f)
+                a *= filterEnvelope.process();
+            else
+                a = 0.0f;
+            if (cutoffMod != nullptr)
+                a += cutoffMod[i];
+            if (resonanceMod != nullptr)
+                f.setResonance (juce::jlimit (0.001f, 1.0f, resonanceMod[i]));
+
+            f.setCutoff (Filter::cutoffForPitch (127.0 * (double) a + basePitch, f.sampleRate));
+
+            const auto step = [&f] (double v, double& s1, double& s2)
+            {
+                const double hp = (v - f.dampingPlusG * s1 - s2) * f.h;
+                const double bp = s1 + f.g * hp;
+                const double lp = s2 + f.g * bp;
+                s1 = bp + f.g * hp;
+                s2 = lp + f.g * bp;
+                switch (f.filterType)
+                {
+                    case Filter::lowPass:
+                        return lp;
+                    case Filter::highPass:
+                        return hp;
+                    case Filter::bandPass:
+                        return bp;
+                    default:
+                        return lp + hp;
+                }
+            };
+            mixLeft[i] = (float) step (mixLeft[i], f.s1Left, f.s2Left);
+            mixRight[i] = (float) step (mixRight[i], f.s1Right, f.s2Right);
+        }
+
+        // Whatever fed the filter, its state never carries a non-finite value on.
+        if (!std::isfinite (f.s1Left + f.s2Left + f.s1Right + f.s2Right))
+            f.reset();
+    }
+
+    // 12. Volume, velocity and the amplitude envelope.
+    {
+        const float* volumeMod = destination (modulationMatrix->volumeDestination);
+        const float volume = relaxed (volumeGain);
+        const bool useVelocity = relaxed (velocityOn);
+        float* outLeft = output.getWritePointer (0);
+        float* outRight = output.getWritePointer (1);
+        for (int i = s; i < e; ++i)
+        {
+            float gain = volume;
+            if (volumeMod != nullptr)
+                gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
+            if (useVelocity)
+                gain *= velocity.getNextValue();
+            const float env = ampEnvelopeStep (i);
+            outLeft[i] += mixLeft[i] * gain * env;
+            outRight[i] += mixRight[i] * gain * env;
+        }
+    }
+
+    // 13. Sample layer beside the filter.
+    if (layerOn && bypass)
+        renderSampleLayer (&output, s, e);
+
+    // 14. The voice's release sample.
+    const bool releaseAlways = relaxed (releaseSampleOn) && relaxed (releaseSampleAlways) != 0.0f;
+    if (releaseAlways && releaseTriggered)
+    {
+        bool ended = true;
+        {
+            const Wave::ScopedRead read (releaseWave);
+            const auto channels = read.canRead() && !releaseWave.isLoading.load (std::memory_order_acquire)
+                                      ? channelsOf (&releaseWave)
+                                      : Channels{};
+            if (channels.left != nullptr && releasePlayer.position < (double) (channels.length - 1))
+            {
+                const auto note = getCurrentlyPlayingNote();
+                float g = (float) note.noteOffVelocity.as14BitInt() / mpeFullScale;
+                if (g == 0.0f)
+                    g = (float) note.noteOnVelocity.as14BitInt() * 0.35f / mpeFullScale;
+                g *= relaxed (releaseSampleGain);
+                float* outLeft = output.getWritePointer (0);
+                float* outRight = output.getWritePointer (1);
+                for (int i = s; i < e; ++i)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    releasePlayer.process (l, r);
+                    outLeft[i] += l * g;
+                    outRight[i] += r * g;
+                }
+                ended = !(releasePlayer.position < (double) (channels.length - 1));
+            }
+        }
+        if (ampEnvelope.output <= 0.0f && ended)
+            clearVoice();
+    }
+
+    // 15. End.
+    if (ampEnvelope.output <= 0.0f && !releaseAlways && isActive())
+        clearVoice();
+}
+
+//==============================================================================
+void DravikVoice::bindParametersForLayers (tessan::PluginState& s)
+{
+    const auto bind = [&s] (const juce::String& id, std::function<void (float)> callback)
+    { s.bindToFunction (id, callback, true); };
+    const auto isOn = [] (float v) { return v != 0.0f; };
+    const auto decibels = [] (float v) { return (float) std::pow (10.0, 0.05 * (double) v); };
+
+    bind (RELEASE_SAMPLE_ON,
+          [this, isOn] (float v) { releaseSampleOn.store (isOn (v), std::memory_order_relaxed); });
+    bind (RELEASE_SAMPLE_LEVEL,
+          [this, decibels] (float v) { releaseSampleGain.store (decibels (v), std::memory_order_relaxed); });
+    bind (RELEASE_SAMPLE_ALWAYS, [this, isOn] (float v)
+          { releaseSampleAlways.store (isOn (v) ? 1.0f : 0.0f, std::memory_order_relaxed); });
+
+    const juce::String shapes[numExpressionSlots] = { EXPRESSION1_SHAPE, EXPRESSION2_SHAPE, EXPRESSION3_SHAPE,
+                                                      EXPRESSION4_SHAPE };
+    for (int k = 0; k < numExpressionSlots; ++k)
+        expressionSlots[k].attach (s.getEnvelope (shapes[k]));
+
+    auto* lfo1Table = s.getWavetable (LFO1_WAVETABLE);
+    auto* lfo2Table = s.getWavetable (LFO2_WAVETABLE);
+    lfoOscillator.setOsc1Wavetable (lfo1Table);
+    lfoOscillator.setOsc2Wavetable (lfo2Table);
+    lfoOscillator.setOsc3Wavetable (lfo1Table);
+    lfoOscillator.setOsc4Wavetable (lfo2Table);
+
+    bind (SEQ_ON, [this, isOn] (float v) { sequencerOn.store (isOn (v), std::memory_order_relaxed); });
+
+    // Envelope times stay in seconds; the audio thread converts them at the current rate.
+    const auto bindEnvelope = [&] (const juce::String& attackId, const juce::String& decayId,
+                                   const juce::String& sustainId, const juce::String& releaseId,
+                                   EnvelopeSettings& settings)
+    {
+        const auto store = [this] (std::atomic<float>& field, float v)
+        {
+            field.store (v, std::memory_order_relaxed);
+            envelopeSettingsVersion.fetch_add (1, std::memory_order_release);
+        };
+        bind (attackId, [&settings, store] (float v) { store (settings.attack, v); });
+        bind (decayId, [&settings, store] (float v) { store (settings.decay, v); });
+        bind (sustainId, [&settings, store] (float v) { store (settings.sustain, v); });
+        bind (releaseId, [&settings, store] (float v) { store (settings.release, v); });
+    };
+
+    bindEnvelope (SAMPLE_ATTACK, SAMPLE_DECAY, SAMPLE_SUSTAIN, SAMPLE_RELEASE, sampleEnvelopeSettings);
+    bind (SAMPLE_BYPASS_FILTER,
+          [this, isOn] (float v) { sampleBypassFilter.store (isOn (v), std::memory_order_relaxed); });
+    bind (SAMPLE_ON, [this, isOn] (float v) { sampleOn.store (isOn (v), std::memory_order_relaxed); });
+    bind (SAMPLE_PITCH, [this] (float v) { samplePitch.store (v, std::memory_order_relaxed); });
+    bind (SAMPLE_KEYTRACK,
+          [this, isOn] (float v) { sampleKeyTrack.store (isOn (v), std::memory_order_relaxed); });
+    bind (SAMPLE_LEVEL,
+          [this, decibels] (float v) { sampleLevelTarget.store (decibels (v), std::memory_order_relaxed); });
+    bind (SAMPLE_LOOP, [this, isOn] (float v) { sampleLoop.store (isOn (v), std::memory_order_relaxed); });
+
+    bindEnvelope (ENV_ATTACK, ENV_DECAY, ENV_SUSTAIN, ENV_RELEASE, ampEnvelopeSettings);
+    bindEnvelope (ENV1_ATTACK, ENV1_DECAY, ENV1_SUSTAIN, ENV1_RELEASE, modEnvelope1Settings);
+    bindEnvelope (ENV2_ATTACK, ENV2_DECAY, ENV2_SUSTAIN, ENV2_RELEASE, modEnvelope2Settings);
+
+    const auto bindLfo =
+        [&] (int k, const juce::String& speedId, const juce::String& gainId, const juce::String& retrigId,
+             const juce::String& phaseId, const juce::String& bipolarId, const juce::String& octaveId,
+             const juce::String& smoothId, const juce::String& oscId, bool bipolarBeforePhase)
+    {
+        bind (speedId,
+              [this, k] (float v)
+              {
+                  lfoPitch[k].store ((float) (12.0 * std::log2 ((double) v * 0.0022727272727272726) + 69.0),
+                                     std::memory_order_relaxed);
+              });
+        bind (gainId, [this, k] (float v) { lfoGain[k].store (v, std::memory_order_relaxed); });
+        bind (retrigId,
+              [this, k] (float v) { lfoRetrigger[k].store (v != 0.0f, std::memory_order_relaxed); });
+        const auto bindPhase = [&]
+        {
+            bind (phaseId,
+                  [this, k] (float v)
+                  {
+                      lfoPhase[k].store (v, std::memory_order_relaxed);
+                      lfoPhaseVersion[k].fetch_add (1, std::memory_order_release);
+                  });
+        };
+        const auto bindBipolar = [&]
+        { bind (bipolarId, [this, k] (float v) { lfoBipolar[k].store (v, std::memory_order_relaxed); }); };
+        if (bipolarBeforePhase)
+        {
+            bindBipolar();
+            bindPhase();
+        }
+        else
+        {
+            bindPhase();
+            bindBipolar();
+        }
+        bind (octaveId,
+              [this, k] (float v) { lfoOctave[k].store (36.0f - 12.0f * v, std::memory_order_relaxed); });
+        bind (smoothId,
+              [this, k] (float v)
+              {
+                  const float c = std::pow (2.0f, 13.287712f - 13.287712f * v) * 0.00010001f - 0.00010001f;
+                  lfoSmoothing[k].store (c, std::memory_order_relaxed);
+              });
+        bind (oscId,
+              [this, k] (float v) { lfoOscillatorMode[k].store (v != 0.0f, std::memory_order_relaxed); });
+    };
+    bindLfo (0, LFO1_SPEED, LFO1_GAIN, LFO1_RETRIG, LFO1_PHASE, LFO1_BIPOLAR, LFO1_OCTAVE, LFO1_SMOOTH,
+             LFO1_OSC, false);
+    bindLfo (1, LFO2_SPEED, LFO2_GAIN, LFO2_RETRIG, LFO2_PHASE, LFO2_BIPOLAR, LFO2_OCTAVE, LFO2_SMOOTH,
+             LFO2_OSC, true);
+
+    // The drive is kept, but no stage of the voice runs it.
+    bind (FILTER_DRIVE,
+          [this] (float v)
+          {
+              const float d = 4.0f * v + 1.0f;
+              filterDrive.store (d, std::memory_order_relaxed);
+              overdrive1.drive = d;
+              overdrive1.smoothedDrive.setTarget (d);
+          });
+    bind (FILTER_CUTOFF,
+          [this] (float v) {
+              cutoffPitch.store ((float) (12.0 * std::log2 ((double) v) - 36.3763),
+                                 std::memory_order_relaxed);
+          });
+    bind (FILTER_RES,
+          [this] (float v)
+          {
+              filterResonanceSetting.store (0.99f * v, std::memory_order_relaxed);
+              resonanceVersion.fetch_add (1, std::memory_order_release);
+          });
+    bind (FILTER_TYPE,
+          [this] (float v) {
+              filterTypeSetting.store (tessan::roundHalfToEven (4.0 - (double) v), std::memory_order_relaxed);
+          });
+    bind (FILTER_SLOPE,
+          [this] (float v)
+          {
+              filterSlopeSetting.store (tessan::roundHalfToEven ((double) v) - 1, std::memory_order_relaxed);
+              resonanceVersion.fetch_add (1, std::memory_order_release);
+          });
+    bind (FILTER_ENV_AMOUNT, [this] (float v) { filterEnvelopeAmount.store (v, std::memory_order_relaxed); });
+    bindEnvelope (FILTER_ATTACK, FILTER_DECAY, FILTER_SUSTAIN, FILTER_RELEASE, filterEnvelopeSettings);
+
+    bind (VELOCITY, [this, isOn] (float v) { velocityOn.store (isOn (v), std::memory_order_relaxed); });
+    bind (VEL_CURVE, [this] (float v)
+          { velocityCurve.store (juce::jmax (juce::jmin (v, 0.999f), 0.005f), std::memory_order_relaxed); });
+    bind (VOLUME, [this, decibels] (float v) { volumeGain.store (decibels (v), std::memory_order_relaxed); });
+}

@@ -1,0 +1,231 @@
+#include "WavePlayer.h"
+
+#include <cmath>
+
+namespace
+{
+struct Channels
+{
+    const float* left = nullptr;
+    const float* right = nullptr;
+    int length = 0;
+};
+
+// A loaded Wave always holds two channels; anything else plays nothing.
+Channels channelsOf (const Wave* w)
+{
+    if (w == nullptr || w->buffer == nullptr || w->buffer->getNumChannels() < 2)
+        return {};
+    return { w->buffer->getReadPointer (0), w->buffer->getReadPointer (1), w->buffer->getNumSamples() };
+}
+
+// Valid only below length - 1: the read uses the next sample too.
+bool canReadAt (const Channels& c, double pos)
+{
+    return c.left != nullptr && pos >= 0.0 && pos < (double) (c.length - 1);
+}
+
+void readAt (const Channels& c, double pos, float& l, float& r)
+{
+    const auto i = (int) pos;
+    const auto f = (float) (pos - (double) i);
+    l = c.left[i] * (1.0f - f) + c.left[i + 1] * f;
+    r = c.right[i] * (1.0f - f) + c.right[i + 1] * f;
+}
+
+const Wave* childFor (const Wave& w, int note)
+{
+    const int index = w.getChildIndexForNote (note);
+    if (index < 0)
+        return nullptr;
+    return w.children[index];
+}
+} // namespace
+
+double WavePlayer::noteToHz (double note) noexcept
+{
+    return 440.0 * std::pow (2.0, note * 0.0833333333333333 - 5.749999999999997);
+}
+
+void WavePlayer::setHostSampleRate (double newRate)
+{
+    if (!(newRate > 0.0))
+        return;
+    hostSampleRate = newRate;
+    const auto fadeLength = juce::jmax (1, (int) (0.02 * newRate));
+    fadeOutStep = 1.0f / (float) fadeLength;
+    fadeInStep = (float) (166.66666666666666 / newRate);
+}
+
+void WavePlayer::restart()
+{
+    fadeOutGain = 1.0f;
+    fadeInGain = 0.0f;
+    fadePosition = 0.0;
+    position = reverse ? (double) reverseStart : 0.0;
+    lastRetrigger = false;
+    clearRetrigger();
+}
+
+void WavePlayer::process (float& outLeft, float& outRight)
+{
+    if (wave == nullptr)
+        return;
+
+    const Wave::ScopedRead read (*wave);
+    if (!read.canRead() || wave->isLoading.load (std::memory_order_acquire))
+        return;
+
+    if (wave->buffer != nullptr)
+        processSingle (*wave, outLeft, outRight);
+    else if (wave->isMultiSample.load (std::memory_order_acquire))
+        processMulti (*wave, outLeft, outRight);
+}
+
+void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
+{
+    const auto c = channelsOf (&w);
+    if (c.left == nullptr || c.length < 2)
+        return;
+    left = c.left;
+    right = c.right;
+
+    const double step = followPitch ? baseRatio * pitchFactor : 1.0;
+
+    if (!canReadAt (c, position))
+    {
+        if (retriggerRequested())
+        {
+            clearRetrigger();
+            position = 0.0;
+            fadePosition = 0.0;
+            fadeOutGain = 1.0f;
+        }
+        else if (loop)
+            position = 0.0;
+        else
+            return;
+    }
+
+    float mainLeft, mainRight;
+    readAt (c, position, mainLeft, mainRight);
+
+    const bool request = retriggerRequested();
+    if (request && !lastRetrigger)
+    {
+        fadePosition = 0.0;
+        fadeOutGain = 1.0f;
+    }
+    lastRetrigger = request;
+
+    if (!request)
+    {
+        outLeft = mainLeft;
+        outRight = mainRight;
+        position += step;
+        return;
+    }
+
+    // Crossfade: the new head at full level, the old one fading out.
+    float newLeft = 0.0f, newRight = 0.0f;
+    if (canReadAt (c, fadePosition))
+        readAt (c, fadePosition, newLeft, newRight);
+    outLeft = newLeft + fadeOutGain * mainLeft;
+    outRight = newRight + fadeOutGain * mainRight;
+
+    fadePosition += step;
+    fadeOutGain -= fadeOutStep;
+    if (!(fadeOutGain > 0.0f))
+    {
+        clearRetrigger();
+        lastRetrigger = false;
+        fadeOutGain = 1.0f;
+        position = fadePosition;
+        fadePosition = 0.0;
+        return;
+    }
+    position += step;
+}
+
+void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
+{
+    const Wave* current = childFor (w, note);
+    const auto currentChannels = channelsOf (current);
+    if (currentChannels.left == nullptr)
+        return;
+
+    bool request = retriggerRequested();
+    const double step = baseRatio * pitchFactor;
+
+    // While a restart is pending the old head keeps reading the previous note's sample.
+    auto mainChannels = currentChannels;
+    if (request)
+        if (const auto previous = channelsOf (childFor (w, previousNote)); previous.left != nullptr)
+            mainChannels = previous;
+
+    // Each head is tested against its own sample.
+    if (!(position < (double) (mainChannels.length - 1)))
+    {
+        if (!request)
+            return;
+
+        clearRetrigger();
+        fadeOutGain = 1.0f;
+        if (lastRetrigger)
+        {
+            // The old head ran out during the crossfade: the new head carries on.
+            position = fadePosition;
+        }
+        else
+            position = 0.0;
+        fadePosition = 0.0;
+        lastRetrigger = false;
+        request = false;
+        mainChannels = currentChannels;
+        if (!canReadAt (mainChannels, position))
+            return;
+    }
+
+    if (position < 0.0)
+        return;
+
+    left = mainChannels.left;
+    right = mainChannels.right;
+    float mainLeft, mainRight;
+    readAt (mainChannels, position, mainLeft, mainRight);
+
+    if (request && !lastRetrigger)
+    {
+        fadePosition = 0.0;
+        fadeOutGain = 1.0f;
+    }
+    lastRetrigger = request;
+
+    const double mainStep = reverse ? -step : step;
+    if (!request)
+    {
+        outLeft = mainLeft;
+        outRight = mainRight;
+        position += mainStep;
+        return;
+    }
+
+    float newLeft = 0.0f, newRight = 0.0f;
+    if (canReadAt (currentChannels, fadePosition))
+        readAt (currentChannels, fadePosition, newLeft, newRight);
+    outLeft = newLeft + fadeOutGain * mainLeft;
+    outRight = newRight + fadeOutGain * mainRight;
+
+    fadePosition += step;
+    fadeOutGain -= fadeOutStep;
+    if (!(fadeOutGain > 0.0f))
+    {
+        clearRetrigger();
+        lastRetrigger = false;
+        fadeOutGain = 1.0f;
+        position = fadePosition;
+        fadePosition = 0.0;
+        return;
+    }
+    position += mainStep;
+}

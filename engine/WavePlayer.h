@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Wave.h"
+
+// Plays one Wave - a single sample or a multi-sample instrument - at a
+// pitch-dependent speed with linear interpolation, optional looping, reverse
+// playback (instrument only) and a crossfade when a sounding note restarts.
+// Audio thread only; the owner starts, repitches and resets it through the
+// fields below.
+class WavePlayer
+{
+public:
+    WavePlayer() = default;
+
+    // Adds nothing to left and right when it plays nothing (loading, no
+    // sample, past the end): callers pass zeros.
+    void process (float& left, float& right);
+
+    // Host rate: the 20 ms fade-out and the 6 ms fade-in follow it.
+    void setHostSampleRate (double newRate);
+    // Start from the beginning (or from reverseStart when reversed), no crossfade.
+    void restart();
+
+    // 440 x 2^((x - 69) / 12) in double precision.
+    static double noteToHz (double note) noexcept;
+
+    //==============================================================================
+    float* pitchBuffer = nullptr;
+    bool reverse = false;
+    juce::int32 reverseStart = -1;
+    bool* retriggerFlag = nullptr;
+    bool lastRetrigger = false;
+    float fadeOutGain = 1.0f;
+    float fadeOutStep = 1.0f / 882.0f;
+    float fadeInGain = 0.0f;
+    float fadeInStep = (float) (166.66666666666666 / 44100.0);
+    juce::int32 note = 60;
+    juce::int32 previousNote = 60;
+    bool followPitch = true;
+    bool loop = false;
+    Wave* wave = nullptr;
+    const float* left = nullptr;
+    const float* right = nullptr;
+    double hostSampleRate = 44100.0;
+    double baseRatio = 1.0;
+    double pitchFactor = 2.0 * 261.6255653005986 / 44100.0;
+    double position = 1.0e10;
+    double fadePosition = 0.0;
+
+private:
+    bool retriggerRequested() const noexcept { return retriggerFlag != nullptr && *retriggerFlag; }
+    void clearRetrigger() noexcept
+    {
+        if (retriggerFlag != nullptr)
+            *retriggerFlag = false;
+    }
+    void processSingle (const Wave& w, float& outLeft, float& outRight);
+    void processMulti (const Wave& w, float& outLeft, float& outRight);
+};
