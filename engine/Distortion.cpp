@@ -34,7 +34,8 @@ void Distortion::prepare (double newSampleRate, int newSamplesPerBlock, int newN
     driveSmoother.setCurrentAndTarget (drive.load());
     smoothedExcess[0] = smoothedExcess[1] = 0.0f;
 
-    const auto coefficients = juce::dsp::IIR::Coefficients<float>::makeHighPass (newSampleRate, dcBlockHertz);
+    const auto coefficients =
+        juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (newSampleRate, dcBlockHertz);
     for (auto& f : filters)
     {
         f.coefficients = coefficients;
@@ -60,12 +61,19 @@ void Distortion::processChunk (float* left, float* right, int start, int numSamp
     for (int i = 0; i < numSamples; ++i)
     {
         auto d = driveSmoother.getNextValue();
-        if (driveModulation != nullptr)
+        // A broken modulation value counts as none.
+        if (driveModulation != nullptr && std::isfinite (driveModulation[start + i]))
             d += driveModulation[start + i];
         d = std::isfinite (d) ? juce::jlimit (minimumDrive, maximumDrive, d) : minimumDrive;
         excess0[i] = d - minimumDrive;
         anyExcess = anyExcess || excess0[i] > 0.0f;
     }
+
+    float* channels[2] = { left + start, right + start };
+    for (auto* channel : channels)
+        for (int i = 0; i < numSamples; ++i)
+            if (!std::isfinite (channel[i]))
+                channel[i] = 0.0f;
 
     if (!anyExcess && smoothedExcess[0] < silentExcess && smoothedExcess[1] < silentExcess)
     {
@@ -84,7 +92,6 @@ void Distortion::processChunk (float* left, float* right, int start, int numSamp
 
     std::copy (excess0, excess0 + numSamples, excess1);
     float* excess[2] = { excess0, excess1 };
-    float* channels[2] = { left + start, right + start };
     for (int ch = 0; ch < 2; ++ch)
     {
         auto y = smoothedExcess[ch];
@@ -93,8 +100,6 @@ void Distortion::processChunk (float* left, float* right, int start, int numSamp
             const auto x = excess[ch][i];
             y = x + excessSmoothing * (y - x);
             excess[ch][i] = y;
-            if (!std::isfinite (channels[ch][i]))
-                channels[ch][i] = 0.0f;
         }
         smoothedExcess[ch] = y;
     }

@@ -31,6 +31,7 @@ public:
 
     using tessan::AudioComponent::process;
     // Works in place on both channels; reads driveModulation when it is set.
+    // Samples that are not finite come out as 0, on either path.
     void process (float* left, float* right, int numSamples) override;
     void prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels) override;
 

@@ -207,7 +207,6 @@ private:
     void modulateEnvelopeTimes (tessan::ADSR& envelope, const EnvelopeSettings& settings, int firstDest,
                                 int i);
     void updateLevelFlags();
-    void updateSourceFlags();
     float* destination (int dest) const;
 
     // Change counters: a callback bumps its counter after storing, the audio

@@ -274,6 +274,47 @@ TEST_F (DravikMPESynthesiserTest, LfoLevelRowScalesTheLfoOnlyWhenEnabled)
     EXPECT_GT (largest, 0.0f);
 }
 
+TEST_F (DravikMPESynthesiserTest, LfoDestinationsAreSummedSampleBySample)
+{
+    // Envelope 1 modulates LFO 1's speed; LFO 1 feeds a global destination so that the LFOs run.
+    set (ENV1_ATTACK, 0.005f);
+    route (0, 3, 23, 1.0f);
+    route (1, 1, 17, 0.5f);
+    ASSERT_TRUE (synth.lfoUsed);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    render (300, midi);
+    for (int j = 0; j < 300; ++j)
+        EXPECT_FLOAT_EQ (destination (17)[j], 0.5f * synth.envelope1Buffer[j]) << j;
+    EXPECT_GT (destination (17)[299], 0.0f);
+    EXPECT_FLOAT_EQ (engine.state.matrixState->destinationValues[17], destination (17)[299]);
+    for (int j = 0; j < 300; ++j)
+        EXPECT_FLOAT_EQ (destination (23)[j], synth.lfo1Buffer[j]) << j;
+}
+
+TEST_F (DravikMPESynthesiserTest, ExpressionPolarityShapesTheGlobalSource)
+{
+    auto* shape = engine.state.getEnvelope (EXPRESSION2_SHAPE);
+    ASSERT_NE (shape, nullptr);
+    shape->source = 1;
+    struct Case
+    {
+        int polarity;
+        float value, expected;
+    };
+    for (const auto& c : { Case{ 0, 0.25f, 0.25f }, Case{ 1, 0.25f, -0.75f }, Case{ 2, 0.0f, -1.0f },
+                           Case{ 2, 1.0f, 1.0f }, Case{ 2, 0.75f, 0.5f } })
+    {
+        shape->polarity = c.polarity;
+        synth.expressionSlots[1].value.setCurrentAndTarget (c.value);
+        render (64);
+        EXPECT_FLOAT_EQ (synth.expressionBuffers[1][63], c.expected) << c.polarity << " " << c.value;
+    }
+    shape->source = 0; // no input: silent
+    render (64);
+    EXPECT_EQ (synth.expressionBuffers[1][0], 0.0f);
+}
+
 TEST_F (DravikMPESynthesiserTest, NoteStartRestartsEnvelopesAndRetriggeredLfos)
 {
     set (LFO1_PHASE, 0.3f);

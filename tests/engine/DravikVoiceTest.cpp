@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace tavori::test;
 
@@ -397,4 +398,103 @@ TEST_F (VoiceTest, FilterStaysStableAtLowSampleRates)
     // At the usual rates the limit is the 19 kHz one.
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         EXPECT_DOUBLE_EQ (DravikVoice::Filter::cutoffForPitch (200.0, rate), 19000.0) << rate;
+}
+
+TEST_F (VoiceTest, OldHeadOfAShorterPreviousSampleStopsAtItsOwnEnd)
+{
+    std::vector<std::unique_ptr<Wave>> children;
+    children.push_back (constantChild (1.0f, 100));
+    children.push_back (constantChild (0.25f, 44100));
+    makeInstrument (rig.instrument, 60, 1, std::move (children));
+    auto& voice = rig.makeVoice();
+    voice.start (60);
+    rig.render (50, 50);
+
+    voice.retriggerFlag = true;
+    voice.start (61);
+    const auto out = rig.render (400, 400);
+    // The old head fades over the new one until its 100 frames are used up...
+    EXPECT_NEAR (out[10], 1.0f - 10.0f / 882.0f + 0.25f * 10.0f * 166.6667f / 44100.0f, 1e-4f);
+    // ...then the new head carries on alone.
+    for (size_t i = 50; i < out.size(); ++i)
+        ASSERT_FLOAT_EQ (out[i], 0.25f) << i;
+    EXPECT_FALSE (voice.retriggerFlag);
+    EXPECT_NEAR (voice.instrumentPlayer.position, 400.0 * std::pow (2.0, 1.0 / 12.0),
+                 1e-3); // root 60 played at 61
+}
+
+TEST_F (VoiceTest, NoteEventsSetTheirKindsInBothSlots)
+{
+    using V = VoiceRig::Voice;
+    struct Case
+    {
+        int kind;
+        std::function<void (V&)> event;
+        int expectedIndex;
+        bool ownSmoothing;
+    };
+    const Case cases[] = {
+        { ExpressionSlot::pressure,
+          [] (V& v)
+          {
+              v.note().pressure = juce::MPEValue::from14BitInt (16383);
+              v.notePressureChanged();
+          },
+          255, true },
+        { ExpressionSlot::mpePress,
+          [] (V& v)
+          {
+              v.note().pressure = juce::MPEValue::from14BitInt (8192);
+              v.notePressureChanged();
+          },
+          127, true },
+        { ExpressionSlot::mpeSlide,
+          [] (V& v)
+          {
+              v.mpeMode = true;
+              v.note().timbre = juce::MPEValue::from14BitInt (16383);
+              v.noteTimbreChanged();
+          },
+          255, true },
+        { ExpressionSlot::mpeLift, [] (V& v) { v.stop (4096); }, 4096 * 255 / 16383, false },
+    };
+    for (const auto& c : cases)
+    {
+        auto& shape = *rig.state.getEnvelope (EXPRESSION1_SHAPE);
+        for (int i = 0; i < tessan::EnvelopeStages::tableSize; ++i)
+            shape.table[(size_t) i] = (float) i / 255.0f;
+        shape.source = c.kind;
+        auto& voice = rig.makeVoice();
+        voice.start (60, 100, 8192, 0, 0);
+        c.event (voice);
+        const float expected = (float) c.expectedIndex / 255.0f;
+        EXPECT_FLOAT_EQ (voice.expressionSlots[0].value.target, expected) << c.kind;
+        EXPECT_EQ (voice.expressionSlots[0].smoothing, c.ownSmoothing) << c.kind;
+        EXPECT_FLOAT_EQ (rig.synthSlots[0].value.target, expected) << c.kind;
+        EXPECT_TRUE (rig.synthSlots[0].smoothing) << c.kind;
+    }
+}
+
+TEST_F (VoiceTest, MonoLegatoKeepsTheSampleAndGlidesFromTheSoundingPitch)
+{
+    std::vector<std::unique_ptr<Wave>> children;
+    children.push_back (constantChild (0.5f, 44100));
+    children.push_back (constantChild (0.25f, 44100));
+    makeInstrument (rig.instrument, 60, 4, std::move (children));
+    rig.mono = true;
+    rig.portamento = 0.1f;
+    auto& voice = rig.makeVoice();
+    voice.start (60, 16383);
+    rig.render (512);
+
+    rig.noteHeld = true;
+    voice.start (64, 0);
+    EXPECT_EQ (voice.instrumentPlayer.note, 60); // no sample switch: the sounding sample bends
+    EXPECT_FLOAT_EQ (voice.glide.current, 60.0f);
+    EXPECT_FLOAT_EQ (voice.glide.target, 64.0f);
+    EXPECT_EQ (voice.glide.rampLength, 4410);
+    EXPECT_TRUE (voice.velocity.isRamping());
+    const auto out = rig.render (64);
+    EXPECT_LT (out.back(), 0.49f); // the velocity glides down to the new note's
+    EXPECT_FLOAT_EQ (out.back(), 0.5f * voice.velocity.current);
 }
