@@ -207,12 +207,16 @@ void DravikVoice::applySettings()
     }
 
     filter.filterType = filterTypeSetting.load (std::memory_order_relaxed);
-    const auto filterVersion = resonanceVersion.load (std::memory_order_acquire);
-    if (filterVersion != appliedResonanceVersion)
+    // A new resonance replaces a modulated one; a new slope rescales whichever is current.
+    const auto resonanceNow = resonanceVersion.load (std::memory_order_acquire);
+    const auto slopeNow = slopeVersion.load (std::memory_order_acquire);
+    if (resonanceNow != appliedResonanceVersion || slopeNow != appliedSlopeVersion)
     {
-        appliedResonanceVersion = filterVersion;
         filter.slope = filterSlopeSetting.load (std::memory_order_relaxed);
-        filter.setResonance (relaxed (filterResonanceSetting));
+        filter.setResonance (resonanceNow != appliedResonanceVersion ? relaxed (filterResonanceSetting)
+                                                                     : filter.resonance);
+        appliedResonanceVersion = resonanceNow;
+        appliedSlopeVersion = slopeNow;
     }
 
     for (int k = 0; k < 2; ++k)
@@ -1157,7 +1161,7 @@ void DravikVoice::bindParametersForLayers (tessan::PluginState& s)
           [this] (float v)
           {
               filterSlopeSetting.store (tessan::roundHalfToEven ((double) v) - 1, std::memory_order_relaxed);
-              resonanceVersion.fetch_add (1, std::memory_order_release);
+              slopeVersion.fetch_add (1, std::memory_order_release);
           });
     bind (FILTER_ENV_AMOUNT, [this] (float v) { filterEnvelopeAmount.store (v, std::memory_order_relaxed); });
     bindEnvelope (FILTER_ATTACK, FILTER_DECAY, FILTER_SUSTAIN, FILTER_RELEASE, filterEnvelopeSettings);

@@ -215,6 +215,8 @@ private:
     juce::uint32 appliedEnvelopeVersion = 0;
     std::atomic<juce::uint32> resonanceVersion{ 1 };
     juce::uint32 appliedResonanceVersion = 0;
+    std::atomic<juce::uint32> slopeVersion{ 1 };
+    juce::uint32 appliedSlopeVersion = 0;
     std::atomic<juce::uint32> lfoPhaseVersion[2] = { 1, 1 };
     juce::uint32 appliedLfoPhaseVersion[2] = { 0, 0 };
     std::atomic<bool> modWheelPending{ false };

@@ -498,3 +498,25 @@ TEST_F (VoiceTest, MonoLegatoKeepsTheSampleAndGlidesFromTheSoundingPitch)
     EXPECT_LT (out.back(), 0.49f); // the velocity glides down to the new note's
     EXPECT_FLOAT_EQ (out.back(), 0.5f * voice.velocity.current);
 }
+
+TEST_F (VoiceTest, ResonanceModulationHoldsUntilTheParameterIsSetAgain)
+{
+    auto& shape = *rig.state.getEnvelope (EXPRESSION1_SHAPE);
+    shape.table.fill (0.5f);
+    shape.source = ExpressionSlot::velocity;
+    rig.route (0, 5, 8, 1.0f); // expression 1 -> resonance
+    rig.set (FILTER_TYPE, 3.0f);
+    rig.set (FILTER_RES, 1.0f);
+    auto& voice = rig.makeVoice();
+    voice.start (60);
+    rig.render (16);
+    EXPECT_NEAR (voice.filter.q, 5.5, 1e-6); // 0.5 x 11 replaces 0.99 x 11
+
+    rig.state.matrixState->setRow (0, 0, 0, "---", "---");
+    rig.set (FILTER_SLOPE, 2.0f); // "24" rescales the modulated resonance
+    rig.render (16);
+    EXPECT_NEAR (voice.filter.q, 3.0, 1e-6);
+    rig.set (FILTER_RES, 0.5f);
+    rig.render (16);
+    EXPECT_NEAR (voice.filter.q, 0.495 * 6.0, 1e-5);
+}
