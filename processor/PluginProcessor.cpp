@@ -1,0 +1,546 @@
+#include "PluginProcessor.h"
+
+#include "Identifiers.h"
+#include "StartupFolders.h"
+
+#include "state/BeatFractionParameterType.h"
+#include "state/FrequencyParameterType.h"
+#include "state/RangeParameterType.h"
+#include "state/Rounding.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int lfo1SpeedDestination = 17;
+constexpr int lfo2SpeedDestination = 18;
+constexpr int firstGlobalDestination = 19;
+// Only rows 1 to 16 have amount parameters.
+constexpr int lastRowWithAmount = 15;
+constexpr int perNotePitchbendRange = 48;
+constexpr int memberChannels = 15;
+
+// The parameters bound by the voices (and the synthesiser's voice settings);
+// their callbacks go when the voices are rebuilt.
+const juce::String* const voiceParameterIds[] = {
+    &SAMPLE_ON,
+    &SAMPLE_LEVEL,
+    &SAMPLE_KEYTRACK,
+    &SAMPLE_LOOP,
+    &SAMPLE_PITCH,
+    &SAMPLE_ATTACK,
+    &SAMPLE_DECAY,
+    &SAMPLE_SUSTAIN,
+    &SAMPLE_RELEASE,
+    &SAMPLE_BYPASS_FILTER,
+    &RELEASE_SAMPLE_ALWAYS,
+    &RELEASE_SAMPLE_LEVEL,
+    &RELEASE_SAMPLE_ON,
+    &SEQ_ON,
+    &ENV_ATTACK,
+    &ENV_DECAY,
+    &ENV_SUSTAIN,
+    &ENV_RELEASE,
+    &ENV1_ATTACK,
+    &ENV1_DECAY,
+    &ENV1_SUSTAIN,
+    &ENV1_RELEASE,
+    &ENV2_ATTACK,
+    &ENV2_DECAY,
+    &ENV2_SUSTAIN,
+    &ENV2_RELEASE,
+    &LFO1_SPEED,
+    &LFO1_GAIN,
+    &LFO1_RETRIG,
+    &LFO1_PHASE,
+    &LFO1_BIPOLAR,
+    &LFO1_OCTAVE,
+    &LFO1_SMOOTH,
+    &LFO1_OSC,
+    &LFO2_SPEED,
+    &LFO2_GAIN,
+    &LFO2_RETRIG,
+    &LFO2_BIPOLAR,
+    &LFO2_PHASE,
+    &LFO2_OCTAVE,
+    &LFO2_SMOOTH,
+    &LFO2_OSC,
+    &FILTER_DRIVE,
+    &FILTER_CUTOFF,
+    &FILTER_RES,
+    &FILTER_TYPE,
+    &FILTER_SLOPE,
+    &FILTER_ENV_AMOUNT,
+    &FILTER_ATTACK,
+    &FILTER_DECAY,
+    &FILTER_SUSTAIN,
+    &FILTER_RELEASE,
+    &VELOCITY,
+    &VEL_CURVE,
+    &VOLUME,
+};
+
+bool isOn (float v)
+{
+    return v != 0.0f;
+}
+} // namespace
+
+//==============================================================================
+TavoriAudioProcessor::TavoriAudioProcessor()
+    : tessan::ZelAudioProcessor (BusesProperties()
+                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+    , stepSequencer (state.sequencerSteps)
+{
+    // The master limiter is on for good.
+    limiter.isOn = true;
+
+    // Folders, the start-up preset and the library. Nothing is registered
+    // yet, so the preset sets only the names and the step pattern.
+    StartupFolders::setUpFolders (state);
+    const auto library = StartupFolders::locateLibrary (state);
+    defaultInstrumentFolder = library.defaultInstrumentFolder;
+    instrumentFolder = library.instrumentFolder;
+    setUpLibraryDownloader (library.downloadComplete);
+
+    synth.mainWindowOpen = &mainWindowOpen;
+    synth.setMinimumRenderingSubdivisionSize (128, false);
+    // Legacy MIDI until the voice count or the pitch-wheel range applies the saved mode.
+    synth.instrument.enableLegacyMode (48, juce::Range<int> (1, 17));
+    synth.setVoiceStealingEnabled (true);
+    synth.portamentoTime = 0.5f;
+    synth.instrument.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+    synth.instrument.setPressureTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+    synth.instrument.setTimbreTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+    releaseSampleWave.setOwner (this);
+    synth.setReleaseWave (&releaseSampleWave);
+    sampleLayerWave.setOwner (this);
+    // Instrument loads never suspend processing: the old instrument plays on.
+    instrumentWave.addListener (this);
+
+    parameterTables = std::make_unique<ParameterTables> (state, this);
+
+    {
+        std::unique_ptr<juce::StringArray> destinations (ParameterTables::createListOfDestinations());
+        state.matrixState = std::make_unique<tessan::ModulationMatrixState> (*this, *destinations);
+        state.matrixState->firstGlobalDestination = firstGlobalDestination;
+    }
+    // Switching on again resets the limiter's running state for the current rate.
+    limiter.isOn = true;
+    limiter.specificSwitch (true);
+
+    parameterTables->addVoiceParameters (LAYERALL);
+    state.matrixState->addListener (this);
+    parameterTables->addGlobalParameters();
+
+    bindGlobalParameters();
+    bindLFOSync();
+
+    bindLFOOscMode();
+    effectRack.order = state.getEffectRackOrder (EFFECT_RACK);
+    effectRack.bindParameters (state, EFFECT_RACK);
+
+    StartupFolders::loadDefaultLfoShape (state);
+
+    state.values.set ("bottomTab", 0);
+    state.values.set ("centerTab", 2);
+    state.values.set ("effectTab", 0);
+    state.values.set ("effect2Tab", 0);
+    state.values.set ("currentEffectRackTab", 0);
+
+    mpeMode = StartupFolders::applySavedSettings (state);
+}
+
+TavoriAudioProcessor::~TavoriAudioProcessor()
+{
+    if (libraryDownloader != nullptr && !libraryDownloader->done.load())
+        libraryDownloader->stop();
+    libraryDownloader.reset();
+
+    instrumentWave.removeListener (this);
+    if (state.matrixState != nullptr)
+        state.matrixState->removeListener (this);
+    for (auto* name : { &LFO1_WAS_EDITED, &LFO2_WAS_EDITED })
+        if (auto* s = state.getStringParameter (*name))
+            s->removeListener (this);
+}
+
+void TavoriAudioProcessor::setUpLibraryDownloader (bool downloadComplete)
+{
+    if (downloadComplete)
+        return;
+
+    libraryDownloader.reset();
+    libraryDownloader = std::make_unique<LibraryDownloader> (instrumentFolder, state.dataFolder,
+                                                             state.libraryFound.load(), true);
+    libraryDownloader->setProgressTarget (&downloadProgress);
+    if (libraryDownloader->done.load())
+        libraryDownloader.reset();
+}
+
+//==============================================================================
+void TavoriAudioProcessor::bindGlobalParameters()
+{
+    state.bindToFunction (
+        MAKEUP_GAIN, [this] (float v) { outputGain = (float) std::pow (10.0, 0.05 * (double) v); }, true);
+    bindSequencerSwitch();
+    state.bindToFunction (
+        SEQ_SPEED, [this] (float v) { stepSequencer.setSpeed ((double) v); }, true);
+    state.bindToFunction (
+        SEQ_STEPS, [this] (float v) { stepSequencer.setNumSteps (v); }, true);
+    state.bindToFunction (
+        SEQ_ARP_MODE,
+        [this] (float v)
+        {
+            stepSequencer.setArpMode (v);
+            state.sequencerSteps.arpMode = tessan::roundHalfToEven ((double) v);
+        },
+        true);
+    state.bindToFunction (
+        SEQ_RETRIG, [this] (float v) { stepSequencer.setRetrigger (isOn (v)); }, true);
+    state.bindToFunction (
+        SEQ_HUMANIZE,
+        [this] (float v)
+        {
+            stepSequencer.setHumanize (isOn (v));
+            state.sequencerSteps.human = isOn (v);
+        },
+        true);
+
+    // The synthesiser's own bindings come between, and the rack shares its
+    // global matrix, whose buffers the rack hands to its effects.
+    synth.bindState (state);
+    synth.bindVoiceParameters (&state);
+    effectRack.modulationMatrix = synth.modulationMatrix.get();
+
+    // The mode itself is applied by enableGlobalMPEMode and the synthesiser's binding.
+    state.bindToFunction (
+        MPE_MODE, [] (float) {}, true);
+    state.bindToFunction (
+        NUMBER_OF_VOICES,
+        [this] (float v)
+        {
+            auto* monoPoly = state.getParameter (MONO_POLY);
+            if (monoPoly == nullptr || monoPoly->getValue() == 0.0f)
+                setNumberOfVoices (tessan::roundHalfToEven ((double) v));
+        },
+        true);
+    state.bindToFunction (
+        PORTAMENTO, [this] (float v) { synth.portamentoTime = v; }, true);
+    state.bindToFunction (
+        MOD_WHEEL, [this] (float v) { synth.modWheel (tessan::roundHalfToEven ((double) v * 127.0), 0); },
+        true);
+    state.bindToFunction (
+        PITCH_WHEEL,
+        [this] (float v)
+        {
+            // Each voice is fetched under the voice lock alone: holding the
+            // voice-choice lock around it would take the two locks in the
+            // opposite order to a note-on on the audio thread.
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+                if (auto* voice = synth.getZelVoice (i))
+                    voice->setPitchWheel (v);
+        },
+        true);
+    state.bindToFunction (
+        PITCH_WHEEL_RANGE,
+        [this] (float v)
+        {
+            const int r = tessan::roundHalfToEven ((double) v);
+            // Releases every note, then takes the range and tells the
+            // instrument's listeners when it changed.
+            synth.instrument.setLegacyModePitchbendRange (r);
+
+            if (auto* wheel = state.getParameter (PITCH_WHEEL))
+            {
+                wheel->setParameterType (new tessan::RangeParameterType (-v, v, 0.01f, 1.0f));
+                wheel->setValue (0.5f);
+            }
+            if (mpeMode)
+                setMpeZoneLayout (r);
+        },
+        true);
+    state.bindToFunction (
+        GLIDE_ALWAYS, [this] (float v) { synth.glideAlways = isOn (v); }, true);
+    state.bindToFunction (
+        MONO_POLY,
+        [this] (float v)
+        {
+            if (isOn (v))
+                setNumberOfVoices (1);
+            else if (auto* voices = state.getParameter (NUMBER_OF_VOICES))
+                setNumberOfVoices (tessan::roundHalfToEven ((double) voices->getRangedValue()));
+        },
+        true);
+    state.bindToFunction (
+        MASTER_DRIVE, [this] (float v) { masterDistortion.setDrive (1.0f + 5.0f * v); }, true);
+    state.bindToFunction (
+        LEGATO, [this] (float v) { synth.legato = isOn (v); }, true);
+    state.bindToFunction (
+        PAN, [this] (float v) { balanceTarget = v; }, true);
+}
+
+void TavoriAudioProcessor::bindSequencerSwitch()
+{
+    state.bindToFunction (
+        SEQ_ON,
+        [this] (float v)
+        {
+            // Also empties the sequencer's held notes.
+            stepSequencer.setEnabled (isOn (v));
+            synth.turnOffAllVoices (false);
+        },
+        true);
+}
+
+void TavoriAudioProcessor::bindLFOSync()
+{
+    const auto bindSync = [this] (const juce::String& syncId, const juce::String& speedId)
+    {
+        state.bindToFunction (
+            syncId,
+            [this, speedId] (float v)
+            {
+                auto* speed = state.getParameter (speedId);
+                if (speed == nullptr)
+                    return;
+                if (isOn (v))
+                    speed->setParameterType (
+                        new tessan::BeatFractionParameterType (1, state.tempo, -1.0f, true));
+                else
+                    speed->setParameterType (new tessan::FrequencyParameterType (
+                        tessan::FrequencyParameterType::logOf (0.04f),
+                        tessan::FrequencyParameterType::logOf (120.0f), 0.0f));
+                // The knob keeps its position; the LFOs follow what it now means.
+                speed->updateAudioSection();
+            },
+            true);
+    };
+    bindSync (LFO1_SYNC, LFO1_SPEED);
+    bindSync (LFO2_SYNC, LFO2_SPEED);
+}
+
+void TavoriAudioProcessor::bindLFOOscMode()
+{
+    state.bindToFunction (
+        LFO1_OSC, [this] (float v) { setLfoSpeedRowRanges (lfo1SpeedDestination, isOn (v)); }, true);
+    state.bindToFunction (
+        LFO2_OSC, [this] (float v) { setLfoSpeedRowRanges (lfo2SpeedDestination, isOn (v)); }, true);
+}
+
+//==============================================================================
+void TavoriAudioProcessor::setLfoSpeedRowRanges (int lfoSpeedDestination, bool oscillatorMode)
+{
+    if (state.matrixState == nullptr || parameterTables == nullptr)
+        return;
+
+    for (auto* row : state.matrixState->getListOfRowsRoutedToDestination (lfoSpeedDestination))
+    {
+        if (row->index > lastRowWithAmount)
+            continue;
+        auto* amount = state.getParameter (parameterTables->rowAmountIds[row->index]);
+        if (amount == nullptr)
+            continue;
+        if (oscillatorMode)
+            amount->setRange (-24.0f, 24.0f, 1.0f, 1.0f);
+        else
+            amount->setRange (-1.0f, 1.0f, 0.0f, 1.0f);
+        row->modAmt = amount->getRangedValue();
+    }
+}
+
+void TavoriAudioProcessor::updateRowAmountRange (tessan::MatrixRow& row, bool lfo1Oscillator,
+                                                 bool lfo2Oscillator)
+{
+    if (!juce::isPositiveAndNotGreaterThan (row.index, lastRowWithAmount) || parameterTables == nullptr)
+        return;
+    auto* amount = state.getParameter (parameterTables->rowAmountIds[row.index]);
+    if (amount == nullptr)
+        return;
+
+    const auto destination = state.matrixState->destinationNames[row.dest];
+    const bool semitones =
+        (destination == "LFO 1 Speed" && lfo1Oscillator) || (destination == "LFO 2 Speed" && lfo2Oscillator);
+    if (destination == "Master Pitch")
+        amount->setRange (-48.0f, 48.0f, 1.0f, 1.0f);
+    else if (semitones)
+        amount->setRange (-24.0f, 24.0f, 1.0f, 1.0f);
+    else
+        amount->setRange (-1.0f, 1.0f, 0.0f, 1.0f);
+    row.modAmt = amount->getRangedValue();
+}
+
+void TavoriAudioProcessor::rowUpdated (tessan::MatrixRow* row, bool)
+{
+    if (row == nullptr || state.matrixState == nullptr)
+        return;
+    const auto oscillatorMode = [this] (const juce::String& id)
+    {
+        auto* p = state.getParameter (id);
+        return p != nullptr && p->getValue() == 1.0f;
+    };
+    updateRowAmountRange (*row, oscillatorMode (LFO1_OSC), oscillatorMode (LFO2_OSC));
+}
+
+//==============================================================================
+void TavoriAudioProcessor::createVoices (int n)
+{
+    const auto rate = synth.getSampleRate();
+    for (int i = 0; i < n; ++i)
+    {
+        auto* voice = new DravikVoice (state, sampleLayerWave, instrumentWave, releaseSampleWave);
+        // Voices made after prepareToPlay play at the device's rate at once.
+        if (rate > 0.0)
+            voice->setCurrentSampleRate (rate);
+        synth.addVoice (voice);
+    }
+}
+
+void TavoriAudioProcessor::setNumberOfVoices (int n)
+{
+    n = juce::jmax (0, n);
+
+    if (synth.getNumVoices() == 0)
+    {
+        createVoices (n);
+    }
+    else
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+
+        for (auto* id : voiceParameterIds)
+        {
+            state.unbindFunctions (*id);
+            if (id == &SEQ_ON)
+                bindSequencerSwitch();
+        }
+        synth.bindVoiceParameters (&state);
+
+        synth.clearVoices();
+        synth.instrument.resetNoteTracking();
+
+        createVoices (n);
+        bindLFOOscMode();
+    }
+
+    enableGlobalMPEMode (mpeMode);
+}
+
+void TavoriAudioProcessor::setMpeZoneLayout (int masterPitchbendRange)
+{
+    juce::MPEZoneLayout layout;
+    layout.setLowerZone (memberChannels, perNotePitchbendRange, masterPitchbendRange);
+    synth.instrument.setZoneLayout (layout);
+    synth.instrument.setPitchbendTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+    synth.instrument.setPressureTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+    synth.instrument.setTimbreTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+}
+
+void TavoriAudioProcessor::enableGlobalMPEMode (bool on)
+{
+    mpeMode = on;
+
+    auto* range = state.getParameter (PITCH_WHEEL_RANGE);
+    const int r = range != nullptr ? tessan::roundHalfToEven ((double) range->getRangedValue()) : 48;
+
+    if (on)
+    {
+        setMpeZoneLayout (r);
+    }
+    else
+    {
+        synth.instrument.enableLegacyMode (r, juce::Range<int> (1, 17));
+        synth.instrument.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+        synth.instrument.setTimbreTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+        synth.instrument.setPressureTrackingMode (juce::MPEInstrument::lastNotePlayedOnChannel);
+    }
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = synth.getZelVoice (i))
+            voice->mpeMode = on;
+    synth.mpeMode = on;
+
+    if (auto* mode = state.getParameter (MPE_MODE))
+        mode->setValue (on ? 1.0f : 0.0f);
+}
+
+void TavoriAudioProcessor::loadImpulseIntoReverb (const juce::File& file, bool keepInPreset)
+{
+    auto* reverb = dynamic_cast<tessan::MultiReverb*> (effectRack.findEffect ("Reverb"));
+    if (reverb == nullptr || reverb->getSelectedAlgorithm() != tessan::MultiReverb::convolver)
+        return;
+
+    impulseSuspension.hold();
+    {
+        const juce::ScopedLock sl (getCallbackLock());
+        for (auto* algorithm : reverb->algorithms)
+            algorithm->loadImpulseResponse (file, false, 0);
+    }
+    impulseSuspension.release();
+
+    if (keepInPreset)
+    {
+        const auto folder = state.dataFolder.getChildFile ("Impulse Responses").getFullPathName();
+        state.setStringParameter (REVERB_IR_LOCATION, file.getFullPathName().substring (folder.length() + 1));
+        state.setStringParameter (REVERB_IR_NAME, file.getFileNameWithoutExtension());
+    }
+}
+
+//==============================================================================
+// The preset-load reactions are not built yet: a load brings the parameter
+// values in, but no samples, instrument or voice count.
+void TavoriAudioProcessor::presetLoaded() {}
+
+void TavoriAudioProcessor::beforePresetLoaded() {}
+
+void TavoriAudioProcessor::StringChanged (juce::String, juce::String) {}
+
+void TavoriAudioProcessor::sampleFinishedLoading() {}
+
+//==============================================================================
+void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    synth.hostPosition = nullptr;
+    effectRack.panner->hostPosition = nullptr;
+    effectRack.tranceGate->hostPosition = nullptr;
+    effectRack.reverse->hostPosition = nullptr;
+
+    limiter.setSampleRate ((double) (float) sampleRate);
+    // A release time constant of two seconds.
+    limiter.releaseCoefficient = std::exp (-0.5 / limiter.sampleRate);
+
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    stepSequencer.prepareToPlay (sampleRate);
+
+    for (auto* effect : effectRack.effects)
+        effect->prepare (sampleRate, samplesPerBlock, 2);
+
+    balance.rampLength = (juce::int32) std::floor (0.02 * sampleRate);
+    balance.setCurrentAndTarget (balanceTarget.load());
+
+    masterDistortion.prepare (sampleRate, samplesPerBlock, 2);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = synth.getVoice (i))
+            voice->setCurrentSampleRate (sampleRate);
+}
+
+void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    // The least block: the synthesiser's voices through the effect rack. The
+    // keyboard merge, host position, sequencer, output gain, meter, limiter,
+    // overdrive, balance and audio listeners are still to come here.
+    juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+    buffer.clear();
+
+    if (buffer.getNumChannels() >= 2 && n > 0)
+    {
+        // Takes the synthesiser's note-state lock around the MIDI and the sub-blocks.
+        synth.renderNextBlock (buffer, midi, 0, n);
+        effectRack.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+    }
+
+    midi.clear();
+}

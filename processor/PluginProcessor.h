@@ -1,0 +1,119 @@
+#pragma once
+
+#include "Distortion.h"
+#include "DravikEffectRack.h"
+#include "DravikMPESynthesiser.h"
+#include "LibraryDownloader.h"
+#include "OstrelLimiter.h"
+#include "ParameterTables.h"
+#include "TavoriExpansionInstaller.h"
+#include "Wave.h"
+
+#include "dsp/LinearRamp.h"
+#include "dsp/StepSequencer.h"
+#include "state/ModulationMatrixState.h"
+#include "state/StringParameter.h"
+#include "state/SuspensionHolder.h"
+#include "state/ZelAudioProcessor.h"
+
+#include <atomic>
+#include <memory>
+
+// The instrument's one audio processor. Its constructor builds the whole
+// engine (synthesiser, master chain, sample holders, step sequencer, effect
+// rack, library downloader), registers every parameter and binds the engine
+// to them; afterwards it only reacts to the host, the parameters and preset
+// loads.
+//
+// Threads: built and reconfigured on the message thread; processBlock runs
+// on the audio thread under the callback lock. Rebuilding the voices holds
+// the callback lock, so no block sees a partial voice list.
+class TavoriAudioProcessor : public tessan::ZelAudioProcessor,
+                             public tessan::ModulationMatrixState::Listener,
+                             public tessan::StringParameter::Listener,
+                             public Wave::Listener
+{
+public:
+    TavoriAudioProcessor();
+    ~TavoriAudioProcessor() override;
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool supportsMPE() const override { return true; }
+
+    // No editor is built yet.
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+
+    //==============================================================================
+    void presetLoaded() override;
+    void rowUpdated (tessan::MatrixRow* row, bool apply) override;
+    void matrixStateChanged (bool) override {}
+    void sourceEnabled (int, bool, bool) override {}
+    void beforePresetLoaded() override;
+    void StringChanged (juce::String key, juce::String value) override;
+    void sampleFinishedLoading() override;
+
+    //==============================================================================
+    // Replaces all voices by n new ones (none for n <= 0); every sounding note
+    // stops. The voices' parameter callbacks are bound again for the new
+    // voices, and the current MPE mode is applied to them.
+    void setNumberOfVoices (int n);
+    // Switches between MPE (lower zone of 15 member channels) and legacy MIDI.
+    void enableGlobalMPEMode (bool on);
+    // Binds LFO1_OSC and LFO2_OSC to the range switch of the rows that
+    // modulate that LFO's speed.
+    void bindLFOOscMode();
+    // Loads an impulse response into the reverb, only while the convolver is
+    // selected; with keepInPreset the file is recorded in the preset.
+    void loadImpulseIntoReverb (const juce::File& file, bool keepInPreset);
+
+    //==============================================================================
+    // Set by the main window while it exists; the synthesiser reads it.
+    std::atomic<bool> mainWindowOpen{ false };
+    DravikMPESynthesiser synth;
+    juce::File instrumentFolder;
+    // Written by the downloader's download thread, read by the main window.
+    double downloadProgress = 0.0;
+    std::unique_ptr<LibraryDownloader> libraryDownloader;
+    TavoriExpansionInstaller expansionInstaller;
+    std::atomic<bool> audioListenersEnabled{ false };
+    bool mpeMode = false;
+    OstrelLimiter limiter;
+    bool openGLEnabled = false;
+    bool sequencerLocked = false;
+    Wave sampleLayerWave;
+    Wave releaseSampleWave;
+    Wave instrumentWave;
+    // The parameter tables with their choice lists and the row amount IDs.
+    std::unique_ptr<ParameterTables> parameterTables;
+    // MAKEUP_GAIN as a linear gain.
+    std::atomic<float> outputGain{ 1.0f };
+    tessan::StepSequencer stepSequencer;
+    Distortion masterDistortion;
+    DravikEffectRack effectRack;
+    // The pan position 0..1; the audio thread takes balanceTarget over into
+    // the ramp, so only the audio thread moves the ramp.
+    tessan::LinearRamp balance;
+    std::atomic<float> balanceTarget{ 0.0f };
+    juce::File defaultInstrumentFolder;
+
+private:
+    void bindGlobalParameters();
+    void bindLFOSync();
+    void bindSequencerSwitch();
+    // Sets the amount range of a matrix row (rows 1 to 16) for its destination.
+    void updateRowAmountRange (tessan::MatrixRow& row, bool lfo1Oscillator, bool lfo2Oscillator);
+    void setLfoSpeedRowRanges (int lfoSpeedDestination, bool oscillatorMode);
+    void setMpeZoneLayout (int masterPitchbendRange);
+    void createVoices (int n);
+    void setUpLibraryDownloader (bool downloadComplete);
+
+    // Held while an impulse response loads.
+    tessan::SuspensionHolder impulseSuspension{ getSuspension() };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoriAudioProcessor)
+};

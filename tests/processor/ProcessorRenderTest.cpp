@@ -1,0 +1,86 @@
+#include "processor/ProcessorFixture.h"
+
+#include "starter_library/StarterLibraryWriter.h"
+#include "support/MessageLoop.h"
+
+#include <cmath>
+
+using namespace tavori::test;
+
+namespace
+{
+class ProcessorRenderTest : public ProcessorFixture, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        const tavori::starter::StarterLibraryWriter writer (settingsRoot());
+        const auto report = writer.write (false);
+        ASSERT_EQ (report.outcome, tavori::starter::StarterLibraryWriter::Outcome::installed)
+            << report.messages.joinIntoString ("\n");
+        build();
+    }
+
+    static MultiSampleInfo infoFor (const juce::String& folderName)
+    {
+        for (const auto& instrument : tavori::starter::StarterLibraryWriter::makeInstruments())
+            if (instrument->getFolderName() == folderName)
+                return { instrument->getFirstNote(), instrument->getNoteStep() };
+        ADD_FAILURE() << "no starter instrument " << folderName;
+        return {};
+    }
+};
+} // namespace
+
+TEST_P (ProcessorRenderTest, ANoteFromMidiSoundsThroughTheProcessor)
+{
+    auto& p = *processor;
+    // The starter library is complete: found, and no download.
+    EXPECT_TRUE (p.state.libraryFound.load());
+    EXPECT_EQ (p.libraryDownloader, nullptr);
+    EXPECT_FALSE (p.state.lfoNames.isEmpty());
+
+    const juce::String name (GetParam());
+    const auto folder = p.instrumentFolder.getChildFile (name);
+    ASSERT_TRUE (folder.isDirectory()) << folder.getFullPathName();
+    p.instrumentWave.loadMultiSample (folder, infoFor (name));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 30000));
+    ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+    ASSERT_GT (p.instrumentWave.children.size(), 0);
+
+    p.prepareToPlay (44100.0, 512);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+    double energy[2] = {};
+    bool finite = true;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        p.processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                finite = finite && std::isfinite (x);
+                energy[ch] += (double) x * x;
+            }
+    }
+    EXPECT_TRUE (finite);
+    EXPECT_GT (energy[0], 1.0e-3);
+    EXPECT_GT (energy[1], 1.0e-3);
+
+    // A block without MIDI after the note-off still renders finite samples.
+    midi.addEvent (juce::MidiMessage::noteOff (1, 48), 0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    p.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+}
+
+INSTANTIATE_TEST_SUITE_P (StarterInstruments, ProcessorRenderTest,
+                          ::testing::Values ("bass blakk rims 808", "keys soft tines"),
+                          [] (const auto& instrument)
+                          { return juce::String (instrument.param).removeCharacters (" ").toStdString(); });
