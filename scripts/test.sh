@@ -15,7 +15,8 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"}
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} \
+        ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
 }
 
 scripts/check-format.sh
@@ -32,6 +33,8 @@ if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
     # different orders on different paths (rate changes and voice rebuilds
     # against note handling); we never run those at once, so lock-order reports
     # are switched off and the pass looks for data races.
-    TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" \
+    # The starter library's synthesis is single-threaded and very slow under
+    # ThreadSanitizer; the other two passes cover it.
+    TAVORI_TEST_EXCLUDE="Starter" TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" \
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi
