@@ -7,6 +7,7 @@
 #include "state/FrequencyParameterType.h"
 #include "state/RangeParameterType.h"
 #include "state/Rounding.h"
+#include "ui/DravikLookAndFeel.h"
 
 #include <cmath>
 
@@ -103,6 +104,9 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     defaultInstrumentFolder = library.defaultInstrumentFolder;
     instrumentFolder = library.instrumentFolder;
     setUpLibraryDownloader (library.downloadComplete);
+
+    // The program's look and feel replaces the state's default one.
+    state.setLookAndFeel (std::make_unique<DravikLookAndFeel>());
 
     synth.mainWindowOpen = &mainWindowOpen;
     synth.setMinimumRenderingSubdivisionSize (128, false);

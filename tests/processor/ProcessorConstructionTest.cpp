@@ -6,6 +6,7 @@
 #include "state/RangeParameterType.h"
 #include "support/TestEnvironment.h"
 #include "support/TestProcessor.h"
+#include "ui/DravikLookAndFeel.h"
 
 #include <cmath>
 
@@ -321,4 +322,16 @@ TEST_F (ProcessorConstructionTest, ConstructionAndDestructionRepeat)
         processor.reset();
     }
     EXPECT_TRUE (locationFile().existsAsFile());
+}
+
+TEST (ProcessorLookAndFeel, TheProgramsColoursReplaceTheDefault)
+{
+    TavoriAudioProcessor processor;
+    auto* lnf = dynamic_cast<DravikLookAndFeel*> (&processor.state.getLookAndFeel());
+    ASSERT_NE (lnf, nullptr);
+    EXPECT_EQ (lnf->state, &processor.state);
+    EXPECT_EQ (lnf->findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId), juce::Colours::azure);
+    EXPECT_EQ (lnf->findColour (0x1006501), juce::Colours::black); // the colour that contrasts with azure
+    EXPECT_EQ (lnf->findColour (0x1000400), juce::Colours::azure.withAlpha ((juce::uint8) 0xB2));
+    EXPECT_EQ (lnf->findColour (0x1001700), juce::Colours::transparentBlack);
 }
