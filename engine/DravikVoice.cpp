@@ -1,5 +1,7 @@
 #include "DravikVoice.h"
 
+#include "WaveChannels.h"
+
 #include "Identifiers.h"
 #include "state/Rounding.h"
 
@@ -25,37 +27,10 @@ constexpr int destLfo2Level = 16;
 constexpr int destLfo1Speed = 17;
 constexpr int destLfo2Speed = 18;
 
-struct Channels
-{
-    const float* left = nullptr;
-    const float* right = nullptr;
-    int length = 0;
-};
-
-Channels channelsOf (const Wave* w)
-{
-    if (w == nullptr || w->buffer == nullptr || w->buffer->getNumChannels() < 2)
-        return {};
-    return { w->buffer->getReadPointer (0), w->buffer->getReadPointer (1), w->buffer->getNumSamples() };
-}
-
 const Wave* childFor (const Wave& w, int note)
 {
     const int index = w.getChildIndexForNote (note);
     return index < 0 ? nullptr : w.children[index];
-}
-
-bool canReadAt (const Channels& c, double pos)
-{
-    return c.left != nullptr && pos >= 0.0 && pos < (double) (c.length - 1);
-}
-
-void readAt (const Channels& c, double pos, float& l, float& r)
-{
-    const auto i = (int) pos;
-    const auto f = (float) (pos - (double) i);
-    l = c.left[i] * (1.0f - f) + c.left[i + 1] * f;
-    r = c.right[i] * (1.0f - f) + c.right[i + 1] * f;
 }
 
 float relaxed (const std::atomic<float>& a)
@@ -336,7 +311,7 @@ void DravikVoice::startPlayer (WavePlayer& player, Wave& wave, bool isInstrument
     }
 
     const Wave* child = childFor (wave, player.note);
-    const auto channels = channelsOf (child);
+    const auto channels = WaveChannels::of (child);
     if (channels.left == nullptr)
         return;
 
@@ -655,14 +630,14 @@ void DravikVoice::renderInstrument (int start, int end)
         !instrumentWave.isMultiSample.load (std::memory_order_acquire))
         return;
 
-    const auto current = channelsOf (childFor (instrumentWave, p.note));
+    const auto current = WaveChannels::of (childFor (instrumentWave, p.note));
     if (current.left == nullptr)
         return;
 
     // While a restart is pending the old head reads the previous note's sample.
     auto main = current;
     if (retriggerFlag)
-        if (const auto previous = channelsOf (childFor (instrumentWave, p.previousNote));
+        if (const auto previous = WaveChannels::of (childFor (instrumentWave, p.previousNote));
             previous.left != nullptr)
             main = previous;
 
@@ -685,7 +660,7 @@ void DravikVoice::renderInstrument (int start, int end)
             p.fadeInGain = 0.0f;
             p.fadePosition = 0.0;
             main = current;
-            if (!canReadAt (main, pos))
+            if (!main.canReadAt (pos))
                 return;
         }
         else if (pos < 0.0)
@@ -704,14 +679,14 @@ void DravikVoice::renderInstrument (int start, int end)
         p.left = main.left;
         p.right = main.right;
         float l, r;
-        readAt (main, pos, l, r);
+        main.readAt (pos, l, r);
         p.position = p.reverse ? pos - step : pos + step;
 
         if (retriggerFlag)
         {
             float newLeft = 0.0f, newRight = 0.0f;
-            if (canReadAt (current, p.fadePosition))
-                readAt (current, p.fadePosition, newLeft, newRight);
+            if (current.canReadAt (p.fadePosition))
+                current.readAt (p.fadePosition, newLeft, newRight);
             l = newLeft * p.fadeInGain + l * p.fadeOutGain;
             r = newRight * p.fadeInGain + r * p.fadeOutGain;
             p.fadePosition += step;
@@ -992,8 +967,8 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         {
             const Wave::ScopedRead read (releaseWave);
             const auto channels = read.canRead() && !releaseWave.isLoading.load (std::memory_order_acquire)
-                                      ? channelsOf (&releaseWave)
-                                      : Channels{};
+                                      ? WaveChannels::of (&releaseWave)
+                                      : WaveChannels{};
             if (channels.left != nullptr && releasePlayer.position < (double) (channels.length - 1))
             {
                 const auto note = getCurrentlyPlayingNote();

@@ -1,38 +1,11 @@
 #include "WavePlayer.h"
 
+#include "WaveChannels.h"
+
 #include <cmath>
 
 namespace
 {
-struct Channels
-{
-    const float* left = nullptr;
-    const float* right = nullptr;
-    int length = 0;
-};
-
-// A loaded Wave always holds two channels; anything else plays nothing.
-Channels channelsOf (const Wave* w)
-{
-    if (w == nullptr || w->buffer == nullptr || w->buffer->getNumChannels() < 2)
-        return {};
-    return { w->buffer->getReadPointer (0), w->buffer->getReadPointer (1), w->buffer->getNumSamples() };
-}
-
-// Valid only below length - 1: the read uses the next sample too.
-bool canReadAt (const Channels& c, double pos)
-{
-    return c.left != nullptr && pos >= 0.0 && pos < (double) (c.length - 1);
-}
-
-void readAt (const Channels& c, double pos, float& l, float& r)
-{
-    const auto i = (int) pos;
-    const auto f = (float) (pos - (double) i);
-    l = c.left[i] * (1.0f - f) + c.left[i + 1] * f;
-    r = c.right[i] * (1.0f - f) + c.right[i + 1] * f;
-}
-
 const Wave* childFor (const Wave& w, int note)
 {
     const int index = w.getChildIndexForNote (note);
@@ -84,7 +57,7 @@ void WavePlayer::process (float& outLeft, float& outRight)
 
 void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
 {
-    const auto c = channelsOf (&w);
+    const auto c = WaveChannels::of (&w);
     if (c.left == nullptr || c.length < 2)
         return;
     left = c.left;
@@ -92,7 +65,7 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
 
     const double step = followPitch ? baseRatio * pitchFactor : 1.0;
 
-    if (!canReadAt (c, position))
+    if (!c.canReadAt (position))
     {
         if (retriggerRequested())
         {
@@ -108,7 +81,7 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
     }
 
     float mainLeft, mainRight;
-    readAt (c, position, mainLeft, mainRight);
+    c.readAt (position, mainLeft, mainRight);
 
     const bool request = retriggerRequested();
     if (request && !lastRetrigger)
@@ -128,8 +101,8 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
 
     // Crossfade: the new head at full level, the old one fading out.
     float newLeft = 0.0f, newRight = 0.0f;
-    if (canReadAt (c, fadePosition))
-        readAt (c, fadePosition, newLeft, newRight);
+    if (c.canReadAt (fadePosition))
+        c.readAt (fadePosition, newLeft, newRight);
     outLeft = newLeft + fadeOutGain * mainLeft;
     outRight = newRight + fadeOutGain * mainRight;
 
@@ -150,7 +123,7 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
 void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
 {
     const Wave* current = childFor (w, note);
-    const auto currentChannels = channelsOf (current);
+    const auto currentChannels = WaveChannels::of (current);
     if (currentChannels.left == nullptr)
         return;
 
@@ -160,7 +133,7 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
     // While a restart is pending the old head keeps reading the previous note's sample.
     auto mainChannels = currentChannels;
     if (request)
-        if (const auto previous = channelsOf (childFor (w, previousNote)); previous.left != nullptr)
+        if (const auto previous = WaveChannels::of (childFor (w, previousNote)); previous.left != nullptr)
             mainChannels = previous;
 
     // Each head is tested against its own sample.
@@ -182,7 +155,7 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
         lastRetrigger = false;
         request = false;
         mainChannels = currentChannels;
-        if (!canReadAt (mainChannels, position))
+        if (!mainChannels.canReadAt (position))
             return;
     }
 
@@ -192,7 +165,7 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
     left = mainChannels.left;
     right = mainChannels.right;
     float mainLeft, mainRight;
-    readAt (mainChannels, position, mainLeft, mainRight);
+    mainChannels.readAt (position, mainLeft, mainRight);
 
     if (request && !lastRetrigger)
     {
@@ -211,8 +184,8 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
     }
 
     float newLeft = 0.0f, newRight = 0.0f;
-    if (canReadAt (currentChannels, fadePosition))
-        readAt (currentChannels, fadePosition, newLeft, newRight);
+    if (currentChannels.canReadAt (fadePosition))
+        currentChannels.readAt (fadePosition, newLeft, newRight);
     outLeft = newLeft + fadeOutGain * mainLeft;
     outRight = newRight + fadeOutGain * mainRight;
 

@@ -4,18 +4,6 @@
 #include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
 
-namespace
-{
-// The default XML text format of the program's own files.
-juce::XmlElement::TextFormat fileFormat()
-{
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return format;
-}
-} // namespace
-
 void StartupFolders::setUpFolders (tessan::PluginState& state)
 {
     state.bankName = {};
@@ -58,7 +46,7 @@ StartupFolders::LibraryLocation StartupFolders::locateLibrary (tessan::PluginSta
         if (!locationFile.isDirectory())
         {
             locationFile.getParentDirectory().createDirectory();
-            defaults.writeTo (locationFile, fileFormat());
+            defaults.writeTo (locationFile, juce::XmlElement::TextFormat());
         }
         state.libraryFound = false;
         return location;

@@ -1,23 +1,13 @@
 // The file half of PluginState: presets, the settings file and data folders.
+// Files are written in JUCE's default XML text format (declaration, lines
+// wrapped at 60, "\r\n"), through a temporary file that replaces the target
+// only when the write succeeded.
 #include "state/FileListing.h"
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
 
 namespace tessan
 {
-namespace
-{
-// The preset and settings text format; writeTo replaces the target through a
-// temporary file, so a failed write leaves the old file as it was.
-juce::XmlElement::TextFormat fileFormat()
-{
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\r\n";
-    return format;
-}
-} // namespace
-
 bool PluginState::savePreset (const juce::File& file)
 {
     const auto previousPreset = presetName;
@@ -26,7 +16,7 @@ bool PluginState::savePreset (const juce::File& file)
     presetName = file.getFileNameWithoutExtension();
     bankName = file.getParentDirectory().getFileName();
 
-    if (convertStateToXml()->writeTo (file, fileFormat()))
+    if (convertStateToXml()->writeTo (file, juce::XmlElement::TextFormat()))
     {
         updatePresetList();
         return true;
@@ -90,7 +80,7 @@ juce::File PluginState::getPluginDataFolder (const juce::String& productName) co
 void PluginState::saveSettingsFile (const juce::XmlElement* settings)
 {
     if (settings != nullptr)
-        settings->writeTo (dataFolder.getChildFile ("Settings.txt"), fileFormat());
+        settings->writeTo (dataFolder.getChildFile ("Settings.txt"), juce::XmlElement::TextFormat());
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
