@@ -390,3 +390,47 @@ TEST_F (ProcessorBlockTest, ALongBlockRunsInChunks)
     EXPECT_EQ (processor->stepSequencer.getNumHeldNotes(), 2);
     processor->setPlayHead (nullptr);
 }
+
+TEST_F (ProcessorBlockTest, MasterModulationBuffersFeedTheOverdriveAndTheBalance)
+{
+    auto& matrix = *processor->state.matrixState;
+    matrix.setRow (0, 3, 22, "LFO 1", "Master Pan");
+    matrix.setRowEnabled (0, true);
+    matrix.setRow (1, 3, 19, "LFO 1", "Master Drive");
+    matrix.setRowEnabled (1, true);
+    auto* synthMatrix = processor->synth.modulationMatrix.get();
+    ASSERT_NE (synthMatrix, nullptr);
+    float* pan = synthMatrix->getDestinationBuffer (22);
+    float* drive = synthMatrix->getDestinationBuffer (19);
+    ASSERT_NE (pan, nullptr);
+    ASSERT_NE (drive, nullptr);
+
+    setRanged (MAKEUP_GAIN, 0.0f);
+    std::fill (pan, pan + 64, 0.7f);
+    std::fill (drive, drive + 64, 0.0f);
+    const auto [left, right] = chain (0.5f, 0.5f, 64);
+    // 0.5 + 0.7 clamps to 1: the left side is silent.
+    EXPECT_EQ (left, 0.0f);
+    EXPECT_EQ (right, 0.5f);
+    EXPECT_EQ (processor->masterDistortion.driveModulation, drive);
+}
+
+TEST_F (ProcessorBlockTest, DenormalsAreFlushedForTheWholeCall)
+{
+    struct FlushCheck : tessan::AudioListener
+    {
+        void audioCallback (const juce::AudioBuffer<float>&) override
+        {
+            flushing = juce::FloatVectorOperations::areDenormalsDisabled();
+        }
+        bool flushing = false;
+    } check;
+    const bool before = juce::FloatVectorOperations::areDenormalsDisabled();
+    processor->audioListeners.add (&check);
+    processor->audioListenersEnabled = true;
+    render();
+    EXPECT_TRUE (check.flushing);
+    EXPECT_EQ (juce::FloatVectorOperations::areDenormalsDisabled(), before);
+    processor->audioListenersEnabled = false;
+    processor->audioListeners.clear();
+}
