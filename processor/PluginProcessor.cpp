@@ -735,7 +735,8 @@ void TavoriAudioProcessor::applyMasterChain (float* left, float* right, int numS
     for (int j = 0; j < numSamples; ++j)
     {
         float v = balance.getNextValue();
-        if (panModulation != nullptr)
+        // A modulation value that is not finite counts as none.
+        if (panModulation != nullptr && std::isfinite (panModulation[j]))
             v += panModulation[j];
         v = juce::jlimit (0.0f, 1.0f, v);
         left[j] *= 2.0f * std::min (1.0f - v, 0.5f);

@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace tavori::test;
@@ -413,6 +414,12 @@ TEST_F (ProcessorBlockTest, MasterModulationBuffersFeedTheOverdriveAndTheBalance
     EXPECT_EQ (left, 0.0f);
     EXPECT_EQ (right, 0.5f);
     EXPECT_EQ (processor->masterDistortion.driveModulation, drive);
+
+    // A modulation value that is not finite counts as none.
+    std::fill (pan, pan + 64, std::numeric_limits<float>::quiet_NaN());
+    const auto [nanLeft, nanRight] = chain (0.5f, 0.5f, 64);
+    EXPECT_EQ (nanLeft, 0.5f);
+    EXPECT_EQ (nanRight, 0.5f);
 }
 
 TEST_F (ProcessorBlockTest, DenormalsAreFlushedForTheWholeCall)
