@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -137,4 +140,45 @@ TEST (LevelMeterTest, ListenersAreCalledLastRegisteredFirst)
     meter.removeListener (&a);
     meter.removeListener (&b);
     meter.removeListener (&c);
+}
+
+TEST (LevelMeterTest, TheHandOverBetweenTwoThreadsDeliversWholeWindows)
+{
+    tessan::LevelMeter meter ("Meter", 128);
+    meter.stopTimer();
+    std::vector<int> order;
+    RecordingListener listener (order, 1);
+    meter.addListener (&listener);
+
+    std::atomic<bool> finished{ false };
+    std::thread audio (
+        [&]
+        {
+            // Every window holds one value throughout, twice as high on the
+            // right: a torn window would break either rule.
+            std::vector<float> left (128), right (128);
+            for (int w = 0; w < 2000; ++w)
+            {
+                const float v = 0.1f * (float) (1 + w % 9);
+                std::fill (left.begin(), left.end(), v);
+                std::fill (right.begin(), right.end(), 2.0f * v);
+                meter.capture (left.data(), right.data(), 128);
+            }
+            finished = true;
+        });
+    bool whole = true;
+    while (!finished.load())
+    {
+        const int before = listener.count;
+        meter.timerCallback();
+        if (listener.count != before)
+        {
+            const float scaled = listener.left * 10.0f;
+            whole = whole && std::abs (scaled - std::round (scaled)) < 1.0e-4f &&
+                    listener.right == 2.0f * listener.left;
+        }
+    }
+    audio.join();
+    EXPECT_TRUE (whole);
+    meter.removeListener (&listener);
 }
