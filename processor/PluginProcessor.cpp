@@ -5,11 +5,14 @@
 
 #include "state/BeatFractionParameterType.h"
 #include "state/FrequencyParameterType.h"
+#include "state/ListenerCalls.h"
 #include "state/RangeParameterType.h"
 #include "state/Rounding.h"
 #include "ui/DravikLookAndFeel.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace
 {
@@ -20,6 +23,10 @@ constexpr int firstGlobalDestination = 19;
 constexpr int lastRowWithAmount = 15;
 constexpr int perNotePitchbendRange = 48;
 constexpr int memberChannels = 15;
+constexpr int masterDriveDestination = 19;
+constexpr int masterPanDestination = 22;
+// Room for a long device block's MIDI without allocating on the audio thread.
+constexpr int chunkMidiBytes = 32768;
 
 // The parameters bound by the voices (and the synthesiser's voice settings);
 // their callbacks go when the voices are rebuilt.
@@ -528,23 +535,223 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     for (int i = 0; i < synth.getNumVoices(); ++i)
         if (auto* voice = synth.getVoice (i))
             voice->setCurrentSampleRate (sampleRate);
+
+    // The chunk buffer and the sequencer's output trade storage with every
+    // chunk, so both get room for a long block's MIDI.
+    chunkMidi.ensureSize (chunkMidiBytes);
+    {
+        const std::lock_guard<std::recursive_mutex> sequencerLock (stepSequencer.getLock());
+        stepSequencer.getOutputMidi().ensureSize (chunkMidiBytes);
+    }
 }
 
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    // The least block: the synthesiser's voices through the effect rack. The
-    // keyboard merge, host position, sequencer, output gain, meter, limiter,
-    // overdrive, balance and audio listeners are still to come here.
-    juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
+    // Does nothing when the buffer is already marked clear.
     buffer.clear();
+    juce::ScopedNoDenormals noDenormals;
 
-    if (buffer.getNumChannels() >= 2 && n > 0)
+    state.keyboardState.processNextMidiBuffer (midi, 0, n, true);
+
+    juce::AudioPlayHead::CurrentPositionInfo position;
+    updateHostPosition (position);
+
+    if (buffer.getNumChannels() >= 2)
     {
-        // Takes the synthesiser's note-state lock around the MIDI and the sub-blocks.
-        synth.renderNextBlock (buffer, midi, 0, n);
-        effectRack.process (buffer.getWritePointer (0), buffer.getWritePointer (1), n);
+        if (n <= maximumChunkSize)
+        {
+            processChunk (buffer, midi, 0, n, position);
+        }
+        else
+        {
+            for (int offset = 0; offset < n; offset += maximumChunkSize)
+            {
+                const int length = juce::jmin (maximumChunkSize, n - offset);
+                const bool lastChunk = offset + length >= n;
+                chunkMidi.clear();
+                // Events before the block go with the first chunk and events
+                // at or after its end with the last, as in a single block.
+                for (const auto metadata : midi)
+                {
+                    const int p = metadata.samplePosition;
+                    if ((p >= offset || offset == 0) && (p < offset + length || lastChunk))
+                        chunkMidi.addEvent (metadata.data, metadata.numBytes, p - offset);
+                }
+                processChunk (buffer, chunkMidi, offset, length, position);
+                position.timeInSamples += length;
+            }
+            chunkMidi.clear();
+        }
+
+        callAudioListeners (buffer);
     }
 
+    // The record lives only during this call.
+    synth.hostPosition = nullptr;
+    effectRack.panner->hostPosition = nullptr;
+    effectRack.tranceGate->hostPosition = nullptr;
+    effectRack.reverse->hostPosition = nullptr;
+
     midi.clear();
+}
+
+void TavoriAudioProcessor::updateHostPosition (juce::AudioPlayHead::CurrentPositionInfo& position)
+{
+    position = juce::AudioPlayHead::CurrentPositionInfo{};
+
+    synth.hostPosition = nullptr;
+    effectRack.panner->hostPosition = nullptr;
+    effectRack.tranceGate->hostPosition = nullptr;
+    effectRack.reverse->hostPosition = nullptr;
+
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto info = head->getPosition();
+    if (!info.hasValue())
+        return;
+
+    if (const auto bpm = info->getBpm())
+        position.bpm = *bpm;
+    if (const auto signature = info->getTimeSignature())
+    {
+        position.timeSigNumerator = signature->numerator;
+        position.timeSigDenominator = signature->denominator;
+    }
+    if (const auto samples = info->getTimeInSamples())
+        position.timeInSamples = *samples;
+    if (const auto seconds = info->getTimeInSeconds())
+        position.timeInSeconds = *seconds;
+    if (const auto origin = info->getEditOriginTime())
+        position.editOriginTime = *origin;
+    if (const auto ppq = info->getPpqPosition())
+        position.ppqPosition = *ppq;
+    if (const auto barStart = info->getPpqPositionOfLastBarStart())
+        position.ppqPositionOfLastBarStart = *barStart;
+    if (const auto frameRate = info->getFrameRate())
+        position.frameRate = *frameRate;
+    if (const auto loop = info->getLoopPoints())
+    {
+        position.ppqLoopStart = loop->ppqStart;
+        position.ppqLoopEnd = loop->ppqEnd;
+    }
+    position.isPlaying = info->getIsPlaying();
+    position.isRecording = info->getIsRecording();
+    position.isLooping = info->getIsLooping();
+
+    // Flags the notifier only when tempo or time signature differ.
+    state.tempo.setFromHost (position.bpm, position.timeSigNumerator, position.timeSigDenominator);
+
+    synth.hostPosition = &position;
+    effectRack.panner->hostPosition = &position;
+    effectRack.tranceGate->hostPosition = &position;
+    effectRack.reverse->hostPosition = &position;
+}
+
+void TavoriAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset,
+                                         int numSamples,
+                                         const juce::AudioPlayHead::CurrentPositionInfo& position)
+{
+    float* const channels[2] = { buffer.getWritePointer (0) + offset, buffer.getWritePointer (1) + offset };
+    // A view on the device buffer: no allocation.
+    juce::AudioBuffer<float> chunk (channels, 2, numSamples);
+
+    if (stepSequencer.isEnabled())
+        stepSequencer.processMidiBlock (midi, position, numSamples);
+    state.currentSequencerStep = stepSequencer.getNextStep() - 1;
+
+    // Under the note-state lock, in sub-blocks of at least 128 samples (the
+    // first may be shorter); events at or after the end are not handled.
+    synth.renderNextBlock (chunk, midi, 0, numSamples);
+
+    auto& gate = *effectRack.tranceGate;
+    const bool held = synth.instrument.noteHeld;
+    if (held)
+        gate.retrigger = !gate.noteHeldLastBlock;
+    gate.noteHeldLastBlock = held;
+
+    auto& panner = *effectRack.panner;
+    if (panner.hostPosition != nullptr && panner.hostPosition->isPlaying)
+    {
+        const auto cycle =
+            (juce::int64) ((double) (1.0f / panner.rate.load()) * panner.sampleRate + 0.49998998641967773);
+        if (cycle >= 1)
+        {
+            float phase = (float) (panner.hostPosition->timeInSamples % cycle) / (float) cycle;
+            if (phase > 1.0f)
+                phase -= 1.0f;
+            panner.leftPhase = phase;
+            panner.rightPhase = phase;
+        }
+    }
+
+    if (numSamples > 0)
+        effectRack.process (channels[0], channels[1], numSamples);
+
+    applyMasterChain (channels[0], channels[1], numSamples);
+}
+
+void TavoriAudioProcessor::applyMasterChain (float* left, float* right, int numSamples)
+{
+    const float gain = outputGain.load();
+    juce::FloatVectorOperations::multiply (left, gain, numSamples);
+    juce::FloatVectorOperations::multiply (right, gain, numSamples);
+
+    levelMeter->capture (left, right, numSamples);
+
+    if (limiter.isOn.load())
+    {
+        const double ceiling = limiter.ceiling;
+        const double release = limiter.releaseCoefficient;
+        double envelope = limiter.envelope;
+        for (int j = 0; j < numSamples; ++j)
+        {
+            double l = (double) left[j];
+            double r = (double) right[j];
+            // A sample that is not finite would stay in the envelope for good.
+            if (!std::isfinite (l))
+                l = 0.0;
+            if (!std::isfinite (r))
+                r = 0.0;
+            const double peak = std::max (std::abs (l), std::abs (r));
+            const double t = std::max (peak, ceiling);
+            if (t > envelope)
+                envelope = t;
+            else
+                envelope = (envelope - t) * release + t;
+            const double g = ceiling / envelope;
+            left[j] = (float) (l * g);
+            right[j] = (float) (r * g);
+        }
+        limiter.envelope = envelope;
+    }
+
+    auto* matrix = synth.modulationMatrix.get();
+    masterDistortion.driveModulation =
+        matrix != nullptr ? matrix->getDestinationBuffer (masterDriveDestination) : nullptr;
+    if (numSamples > 0)
+        masterDistortion.process (left, right, numSamples);
+
+    const float* panModulation =
+        matrix != nullptr ? matrix->getDestinationBuffer (masterPanDestination) : nullptr;
+    balance.setTarget (balanceTarget.load());
+    for (int j = 0; j < numSamples; ++j)
+    {
+        float v = balance.getNextValue();
+        // A modulation value that is not finite counts as none.
+        if (panModulation != nullptr && std::isfinite (panModulation[j]))
+            v += panModulation[j];
+        v = juce::jlimit (0.0f, 1.0f, v);
+        left[j] *= 2.0f * std::min (1.0f - v, 0.5f);
+        right[j] *= 2.0f * std::min (v, 0.5f);
+    }
+}
+
+void TavoriAudioProcessor::callAudioListeners (const juce::AudioBuffer<float>& buffer)
+{
+    if (!audioListenersEnabled.load())
+        return;
+    tessan::callLastFirst (audioListeners,
+                           [&buffer] (tessan::AudioListener& l) { l.audioCallback (buffer); });
 }

@@ -9,6 +9,8 @@
 #include "TavoriExpansionInstaller.h"
 #include "Wave.h"
 
+#include "audio/AudioListener.h"
+#include "audio/LevelMeter.h"
 #include "dsp/LinearRamp.h"
 #include "dsp/StepSequencer.h"
 #include "state/ModulationMatrixState.h"
@@ -80,6 +82,10 @@ public:
     double downloadProgress = 0.0;
     std::unique_ptr<LibraryDownloader> libraryDownloader;
     TavoriExpansionInstaller expansionInstaller;
+    // Receivers of every finished block, called last registered first while
+    // audioListenersEnabled is set. The main window registers before it sets
+    // the flag and clears the flag before it unregisters.
+    juce::Array<tessan::AudioListener*> audioListeners;
     std::atomic<bool> audioListenersEnabled{ false };
     bool mpeMode = false;
     OstrelLimiter limiter;
@@ -100,8 +106,27 @@ public:
     tessan::LinearRamp balance;
     std::atomic<float> balanceTarget{ 0.0f };
     juce::File defaultInstrumentFolder;
+    // The output meter, owned by the state's list.
+    tessan::LevelMeter* levelMeter = state.levelMeters.add (new tessan::LevelMeter ("Meter", 128));
+
+    // The longest stretch the engine renders at once: its per-sample buffers
+    // hold this many samples. Longer device blocks run in chunks.
+    static constexpr int maximumChunkSize = 4096;
+
+    // Audio thread, inside processBlock: the master stages on one stretch of
+    // at most maximumChunkSize samples (output gain, level capture, peak
+    // limiter, overdrive, balance), in place.
+    void applyMasterChain (float* left, float* right, int numSamples);
 
 private:
+    // One chunk of at most maximumChunkSize samples at `offset` in the device block.
+    void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int numSamples,
+                       const juce::AudioPlayHead::CurrentPositionInfo& position);
+    // Fills the block's record (120 BPM, 4/4, stopped where the host says
+    // nothing) and points the four readers at it when the host gives one.
+    void updateHostPosition (juce::AudioPlayHead::CurrentPositionInfo& position);
+    void callAudioListeners (const juce::AudioBuffer<float>& buffer);
+
     void bindGlobalParameters();
     void bindLFOSync();
     void bindSequencerSwitch();
@@ -114,6 +139,8 @@ private:
 
     // Held while an impulse response loads.
     tessan::SuspensionHolder impulseSuspension{ getSuspension() };
+    // A long device block's MIDI, one chunk at a time; sized in prepareToPlay.
+    juce::MidiBuffer chunkMidi;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavoriAudioProcessor)
 };

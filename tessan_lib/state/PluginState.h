@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/LevelMeter.h"
 #include "dsp/Wavetable.h"
 #include "state/BPMAndTimeSignature.h"
 #include "state/EffectRackOrder.h"
@@ -116,6 +117,8 @@ public:
     BPMAndTimeSignature tempo;
     juce::MidiKeyboardState keyboardState;
     std::atomic<juce::int32> currentSequencerStep{ 0 };
+    // The output level meters; the main window finds one by its name.
+    juce::OwnedArray<LevelMeter> levelMeters;
 
 private:
     std::unique_ptr<TessanDefaultLookAndFeel> defaultLookAndFeel;

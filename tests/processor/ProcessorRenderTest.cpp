@@ -80,6 +80,53 @@ TEST_P (ProcessorRenderTest, ANoteFromMidiSoundsThroughTheProcessor)
             ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
 }
 
+TEST_P (ProcessorRenderTest, ALongBlockSoundsAsTwoShorterOnes)
+{
+    const juce::String name (GetParam());
+    // Renders a note in the given device block sizes; returns both channels.
+    const auto renderInBlocks = [&] (std::initializer_list<int> sizes)
+    {
+        processor.reset();
+        auto& p = build();
+        p.instrumentWave.loadMultiSample (p.instrumentFolder.getChildFile (name), infoFor (name));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 30000));
+        p.prepareToPlay (44100.0, 512);
+
+        juce::AudioBuffer<float> out (2, 5000);
+        out.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 10);
+        midi.addEvent (juce::MidiMessage::noteOff (1, 48), 4500);
+        int offset = 0;
+        for (int size : sizes)
+        {
+            juce::AudioBuffer<float> block (2, size);
+            juce::MidiBuffer blockMidi;
+            for (const auto m : midi)
+                if (m.samplePosition >= offset && m.samplePosition < offset + size)
+                    blockMidi.addEvent (m.getMessage(), m.samplePosition - offset);
+            p.processBlock (block, blockMidi);
+            EXPECT_TRUE (blockMidi.isEmpty());
+            for (int ch = 0; ch < 2; ++ch)
+                out.copyFrom (ch, offset, block, ch, 0, size);
+            offset += size;
+        }
+        return out;
+    };
+
+    const auto whole = renderInBlocks ({ 5000 });
+    const auto split = renderInBlocks ({ 4096, 904 });
+    double energy = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 5000; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (whole.getSample (ch, i)));
+            ASSERT_EQ (whole.getSample (ch, i), split.getSample (ch, i)) << ch << " " << i;
+            energy += (double) whole.getSample (ch, i) * whole.getSample (ch, i);
+        }
+    EXPECT_GT (energy, 1.0e-3);
+}
+
 INSTANTIATE_TEST_SUITE_P (StarterInstruments, ProcessorRenderTest,
                           ::testing::Values ("bass blakk rims 808", "keys soft tines"),
                           [] (const auto& instrument)
