@@ -1,0 +1,400 @@
+#include "processor/ProcessorFixture.h"
+
+#include "Identifiers.h"
+#include "InstrumentNameScramble.h"
+#include "dsp/ConvolutionReverb.h"
+#include "support/MessageLoop.h"
+#include "support/SampleFiles.h"
+
+#include <cmath>
+
+using namespace tavori::test;
+
+namespace
+{
+class ProcessorPresetLoadTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override { build(); }
+
+    void setString (const juce::String& name, const juce::String& value) const
+    {
+        processor->state.setStringParameter (name, value);
+    }
+
+    static bool waitUntilIdle (const Wave& wave)
+    {
+        return runMessageLoopUntil ([&] { return !wave.isBusy(); }, 10000);
+    }
+
+    static bool hasSound (const Wave& wave) { return wave.buffer != nullptr && wave.numSamples > 0; }
+
+    // An instrument folder the loader accepts as a request; what it holds is not read here.
+    static juce::File makeInstrumentFolder (const juce::File& library, const juce::String& name)
+    {
+        const auto folder = library.getChildFile (name);
+        EXPECT_TRUE (folder.createDirectory());
+        return folder;
+    }
+
+    void nameInstrument (const juce::String& plainName) const
+    {
+        setString (INSTRUMENT_NAME, InstrumentNameScramble::scramble (plainName));
+    }
+
+    juce::File writeSine (const juce::File& file) const
+    {
+        EXPECT_TRUE (file.getParentDirectory().createDirectory());
+        EXPECT_TRUE (writeSampleFile (file, SampleFormat::wav, 2, 44100.0, 4410));
+        return file;
+    }
+
+    tessan::ConvolutionReverb& convolver() const
+    {
+        return *dynamic_cast<tessan::ConvolutionReverb*> (
+            processor->effectRack.reverb->getAlgorithm (tessan::MultiReverb::convolver));
+    }
+
+    // Points the user's library at an empty folder of its own.
+    juce::File useSeparateUserLibrary() const
+    {
+        const auto user = settingsRoot().getChildFile ("User Library");
+        EXPECT_TRUE (user.createDirectory());
+        processor->instrumentFolder = user;
+        return user;
+    }
+};
+} // namespace
+
+TEST_F (ProcessorPresetLoadTest, SampleNameDashesClearsTheLayerEvenWithALocation)
+{
+    auto& p = *processor;
+    writeSine (dataFolder().getChildFile ("Samples").getChildFile ("Air.wav"));
+    setString (SAMPLE_NAME, "Air");
+    setString (SAMPLE_LOCATION, "Samples/Air.wav");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    ASSERT_TRUE (hasSound (p.sampleLayerWave));
+
+    setString (SAMPLE_NAME, "---");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    EXPECT_FALSE (hasSound (p.sampleLayerWave));
+}
+
+TEST_F (ProcessorPresetLoadTest, SampleLocationsMayHoldSubFoldersWithEitherSeparator)
+{
+    auto& p = *processor;
+    const auto layer = writeSine (dataFolder().getChildFile ("Samples/Pads/Air.wav"));
+    const auto release = writeSine (dataFolder().getChildFile ("Samples/Release/Click.wav"));
+    setString (SAMPLE_NAME, "Air");
+    setString (SAMPLE_LOCATION, "Samples\\Pads\\Air.wav");
+    setString (RELEASE_SAMPLE_NAME, "Click");
+    setString (RELEASE_SAMPLE_LOCATION, "Samples/Release/Click.wav");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    ASSERT_TRUE (waitUntilIdle (p.releaseSampleWave));
+    EXPECT_EQ (p.sampleLayerWave.getFile(), layer);
+    EXPECT_TRUE (hasSound (p.sampleLayerWave));
+    EXPECT_EQ (p.releaseSampleWave.getFile(), release);
+    EXPECT_TRUE (hasSound (p.releaseSampleWave));
+
+    // A missing file leaves the loaded sample as it is.
+    setString (SAMPLE_LOCATION, "Samples/Pads/Gone.wav");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    EXPECT_EQ (p.sampleLayerWave.getFile(), layer);
+    EXPECT_TRUE (hasSound (p.sampleLayerWave));
+}
+
+TEST_F (ProcessorPresetLoadTest, SampleLocationsOutsideTheDataFolderLoadNothing)
+{
+    auto& p = *processor;
+    const auto outside = writeSine (settingsRoot().getChildFile ("Outside.wav"));
+    const auto sibling = writeSine (settingsRoot().getChildFile ("Tavori3 Evil/Evil.wav"));
+    for (const juce::String& location :
+         { juce::String ("../Outside.wav"), juce::String ("..\\Outside.wav"),
+           juce::String ("Samples/../../Outside.wav"), outside.getFullPathName(),
+           juce::String ("../Tavori3 Evil/Evil.wav"), sibling.getFullPathName() })
+    {
+        SCOPED_TRACE (location);
+        setString (SAMPLE_NAME, "Outside");
+        setString (SAMPLE_LOCATION, location);
+        setString (RELEASE_SAMPLE_NAME, "Outside");
+        setString (RELEASE_SAMPLE_LOCATION, location);
+        p.presetLoaded();
+        ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+        ASSERT_TRUE (waitUntilIdle (p.releaseSampleWave));
+        EXPECT_EQ (p.sampleLayerWave.getFile(), juce::File());
+        EXPECT_EQ (p.releaseSampleWave.getFile(), juce::File());
+        EXPECT_FALSE (hasSound (p.sampleLayerWave));
+        EXPECT_FALSE (hasSound (p.releaseSampleWave));
+    }
+}
+
+TEST_F (ProcessorPresetLoadTest, AnInstrumentFoundOnlyInTheDefaultFolderLoadsFromThere)
+{
+    auto& p = *processor;
+    const auto user = useSeparateUserLibrary();
+    ASSERT_NE (user, p.defaultInstrumentFolder);
+    const auto inDefault = makeInstrumentFolder (p.defaultInstrumentFolder, "Only Default");
+    nameInstrument ("Only Default");
+    p.presetLoaded();
+    EXPECT_EQ (p.instrumentWave.getFile(), inDefault);
+    EXPECT_FALSE (p.state.instrumentMissing.load());
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+
+    // The user's folder comes first when both hold the name.
+    makeInstrumentFolder (p.defaultInstrumentFolder, "Both");
+    const auto inUser = makeInstrumentFolder (user, "Both");
+    nameInstrument ("Both");
+    p.presetLoaded();
+    EXPECT_EQ (p.instrumentWave.getFile(), inUser);
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+}
+
+TEST_F (ProcessorPresetLoadTest, AMissingInstrumentKeepsTheOldOneAndRaisesTheFlag)
+{
+    auto& p = *processor;
+    const auto present = makeInstrumentFolder (p.instrumentFolder, "Present");
+    nameInstrument ("Present");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+    ASSERT_FALSE (p.state.instrumentMissing.load());
+
+    nameInstrument ("Not There");
+    p.presetLoaded();
+    EXPECT_TRUE (p.state.instrumentMissing.load());
+    EXPECT_EQ (p.instrumentWave.getFile(), present);
+    EXPECT_FALSE (p.instrumentWave.isBusy());
+
+    // The main window clears the flag once it shows the page; a found
+    // instrument does not raise it again.
+    p.state.instrumentMissing = false;
+    nameInstrument ("Present");
+    p.presetLoaded();
+    EXPECT_FALSE (p.state.instrumentMissing.load());
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+}
+
+TEST_F (ProcessorPresetLoadTest, HostileInstrumentNamesReadNothingAndCountAsMissing)
+{
+    auto& p = *processor;
+    const auto present = makeInstrumentFolder (p.instrumentFolder, "Present");
+    nameInstrument ("Present");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+
+    // Folders that a separator or ".." would reach.
+    const auto escaped = makeInstrumentFolder (p.instrumentFolder.getParentDirectory(), "Escaped");
+    makeInstrumentFolder (p.instrumentFolder.getChildFile ("Present"), "Nested");
+    for (const juce::String& name :
+         { juce::String ("../Escaped"), juce::String ("..\\Escaped"), juce::String (".."),
+           juce::String ("Present/Nested"), escaped.getFullPathName(), juce::String() })
+    {
+        SCOPED_TRACE (name);
+        p.state.instrumentMissing = false;
+        nameInstrument (name);
+        p.presetLoaded();
+        EXPECT_TRUE (p.state.instrumentMissing.load());
+        EXPECT_EQ (p.instrumentWave.getFile(), present);
+        EXPECT_FALSE (p.instrumentWave.isBusy());
+    }
+}
+
+TEST_F (ProcessorPresetLoadTest, TheDefaultsGiveFirstNote24AndStep3)
+{
+    auto& p = *processor;
+    EXPECT_FLOAT_EQ (parameter (INSTRUMENT_START_NOTE).getValue(), 0.4f);
+    EXPECT_FLOAT_EQ (parameter (INSTRUMENT_RANGE).getValue(), 0.25f);
+    makeInstrumentFolder (p.instrumentFolder, "Present");
+    nameInstrument ("Present");
+    p.presetLoaded();
+    MultiSampleInfo info = p.instrumentWave.multiSampleInfo;
+    EXPECT_EQ (info.firstNote, 24);
+    EXPECT_EQ (info.noteStep, 3);
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+
+    setNormalised (INSTRUMENT_START_NOTE, 36.0f / 60.0f);
+    setNormalised (INSTRUMENT_RANGE, 1.0f / 12.0f);
+    p.presetLoaded();
+    info = p.instrumentWave.multiSampleInfo;
+    EXPECT_EQ (info.firstNote, 36);
+    EXPECT_EQ (info.noteStep, 1);
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+}
+
+TEST_F (ProcessorPresetLoadTest, MonoPolyOnGivesOneVoice)
+{
+    auto& p = *processor;
+    setRanged (NUMBER_OF_VOICES, 24.0f);
+    ASSERT_EQ (p.synth.getNumVoices(), 24);
+    setNormalised (MONO_POLY, 1.0f);
+    p.setNumberOfVoices (5);
+    p.presetLoaded();
+    EXPECT_EQ (p.synth.getNumVoices(), 1);
+
+    setNormalised (MONO_POLY, 0.0f);
+    p.setNumberOfVoices (5);
+    p.presetLoaded();
+    EXPECT_EQ (p.synth.getNumVoices(), 24);
+}
+
+TEST_F (ProcessorPresetLoadTest, TheSequencerLockKeepsTheSequencerSettingsAcrossALoad)
+{
+    auto& p = *processor;
+    const auto preset = settingsRoot().getChildFile ("Sequencer.tessan");
+    setNormalised (SEQ_ON, 1.0f);
+    setNormalised (SEQ_SPEED, 0.75f);
+    setNormalised (SEQ_STEPS, 0.5f);
+    setNormalised (SEQ_ARP_MODE, 1.0f);
+    ASSERT_TRUE (p.state.savePreset (preset));
+
+    const juce::String ids[] = { SEQ_ON, SEQ_SPEED, SEQ_STEPS, SEQ_ARP_MODE };
+    setNormalised (SEQ_ON, 0.0f);
+    setNormalised (SEQ_SPEED, 0.25f);
+    setNormalised (SEQ_STEPS, 0.0f);
+    setNormalised (SEQ_ARP_MODE, 0.0f);
+    float kept[4];
+    for (int i = 0; i < 4; ++i)
+        kept[i] = parameter (ids[i]).getValue();
+
+    p.sequencerLocked = true;
+    ASSERT_TRUE (p.state.loadPreset (preset));
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ (parameter (ids[i]).getValue(), kept[i]) << ids[i];
+        EXPECT_FALSE (parameter (ids[i]).valueLocked) << ids[i];
+    }
+    EXPECT_FALSE (parameter (SPARE_6).valueLocked);
+
+    p.sequencerLocked = false;
+    ASSERT_TRUE (p.state.loadPreset (preset));
+    EXPECT_FLOAT_EQ (parameter (SEQ_ON).getValue(), 1.0f);
+    EXPECT_FLOAT_EQ (parameter (SEQ_ARP_MODE).getValue(), 1.0f);
+    EXPECT_NE (parameter (SEQ_SPEED).getValue(), kept[1]);
+    EXPECT_NE (parameter (SEQ_STEPS).getValue(), kept[2]);
+}
+
+TEST_F (ProcessorPresetLoadTest, EditedLfoShapesRebuildTheirTables)
+{
+    auto& p = *processor;
+    const struct
+    {
+        const juce::String& edited;
+        const juce::String& table;
+        const juce::String& waveform;
+    } lfos[] = { { LFO1_WAS_EDITED, LFO1_WAVETABLE, LFO1_EDIT_WAVEFORM },
+                 { LFO2_WAS_EDITED, LFO2_WAVETABLE, LFO2_EDIT_WAVEFORM } };
+
+    for (const auto& lfo : lfos)
+    {
+        SCOPED_TRACE (lfo.edited);
+        auto* table = p.state.getWavetable (lfo.table);
+        auto* waveform = p.state.getFloatArray (lfo.waveform);
+        ASSERT_NE (table, nullptr);
+        ASSERT_NE (waveform, nullptr);
+        // One period of a sine drawn in the editor.
+        for (int i = 0; i < waveform->getSize(); ++i)
+            waveform->setValue (
+                i, (float) std::sin (juce::MathConstants<double>::twoPi * i / waveform->getSize()));
+
+        const auto correlationWithSine = [table]
+        {
+            double dot = 0.0, tableEnergy = 0.0, sineEnergy = 0.0;
+            for (int i = 0; i < table->size; ++i)
+            {
+                const double s = std::sin (juce::MathConstants<double>::twoPi * i / table->size);
+                dot += table->data[i] * s;
+                tableEnergy += (double) table->data[i] * table->data[i];
+                sineEnergy += s * s;
+            }
+            return tableEnergy > 0.0 ? dot / std::sqrt (tableEnergy * sineEnergy) : 0.0;
+        };
+
+        setString (lfo.edited, "0");
+        const double before = correlationWithSine();
+        p.presetLoaded();
+        EXPECT_DOUBLE_EQ (correlationWithSine(), before);
+        ASSERT_LT (before, 0.99);
+
+        setString (lfo.edited, "1");
+        p.presetLoaded();
+        EXPECT_GT (correlationWithSine(), 0.99);
+    }
+}
+
+TEST_F (ProcessorPresetLoadTest, ThePitchWheelIsCentredAfterALoad)
+{
+    auto& p = *processor;
+    setNormalised (PITCH_WHEEL, 0.9f);
+    p.presetLoaded();
+    EXPECT_FLOAT_EQ (parameter (PITCH_WHEEL).getValue(), 0.5f);
+}
+
+TEST_F (ProcessorPresetLoadTest, TheImpulseResponseFollowsTheInstrumentOnlyWithTheConvolver)
+{
+    auto& p = *processor;
+    makeInstrumentFolder (p.instrumentFolder, "Present");
+    nameInstrument ("Present");
+    setString (REVERB_IR_NAME, "Big Hall");
+    const auto expected = dataFolder().getChildFile ("Impulse Responses").getChildFile ("Big Hall.wav");
+
+    setRanged (REVERB_ALGORITHM, 1.0f); // "Plate"
+    ASSERT_EQ (p.effectRack.reverb->getSelectedAlgorithm(), 0);
+    auto given = convolver().impulseResponsesGiven;
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+    runMessageLoopUntil ([] { return false; }, 200);
+    EXPECT_EQ (convolver().impulseResponsesGiven, given);
+
+    setRanged (REVERB_ALGORITHM, 4.0f); // "Convolver"
+    ASSERT_EQ (p.effectRack.reverb->getSelectedAlgorithm(), tessan::MultiReverb::convolver);
+    given = convolver().impulseResponsesGiven;
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return convolver().impulseResponsesGiven > given; }, 10000));
+    EXPECT_EQ (convolver().impulseResponse, expected);
+}
+
+TEST_F (ProcessorPresetLoadTest, HostileImpulseResponseNamesFallBackToTheBuiltInOne)
+{
+    auto& p = *processor;
+    setRanged (REVERB_ALGORITHM, 4.0f);
+    for (const juce::String& name : { juce::String ("../../Outside"), juce::String ("Halls/Big"),
+                                      juce::String ("..\\Outside"), juce::String ("/etc/passwd") })
+    {
+        SCOPED_TRACE (name);
+        setString (REVERB_IR_NAME, name);
+        p.sampleFinishedLoading();
+        EXPECT_EQ (convolver().impulseResponse, juce::File());
+    }
+    setString (REVERB_IR_NAME, "Small Room");
+    p.sampleFinishedLoading();
+    EXPECT_EQ (convolver().impulseResponse,
+               dataFolder().getChildFile ("Impulse Responses").getChildFile ("Small Room.wav"));
+}
+
+TEST (InstrumentNameScrambleTest, DecryptTwiceGivesTheOriginalBytes)
+{
+    const std::string key = InstrumentNameScramble::key();
+    ASSERT_EQ (key.size(), 6u);
+    for (const juce::String& text :
+         { juce::String ("keys soft tines"), juce::String(),
+           juce::String (juce::CharPointer_UTF8 ("Kl\xc3\xa4nge \xc3\x96l \xe9\x9f\xb3")) })
+    {
+        const auto bytes = text.toStdString();
+        const auto scrambled = TavoriAudioProcessor::decrypt (bytes, key);
+        EXPECT_EQ (scrambled.size(), bytes.size());
+        if (!bytes.empty())
+        {
+            EXPECT_NE (scrambled, bytes);
+        }
+        EXPECT_EQ (TavoriAudioProcessor::decrypt (scrambled, key), bytes);
+        // Through a juce::String, as the preset carries it.
+        EXPECT_EQ (InstrumentNameScramble::descramble (InstrumentNameScramble::scramble (text)), text);
+    }
+    // A key longer than the text uses its first bytes only.
+    EXPECT_EQ (TavoriAudioProcessor::decrypt ("ab", "\x01\x02\x03\x04"), std::string ("\x60\x60"));
+    EXPECT_EQ (TavoriAudioProcessor::decrypt ("abc", "\x01"), std::string ("\x60\x63\x62"));
+}
