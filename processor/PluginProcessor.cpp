@@ -591,7 +591,13 @@ void TavoriAudioProcessor::presetLoaded()
 
     if (state.matrixState != nullptr)
         for (int i = 0; i <= lastRowWithAmount && i < state.matrixState->getNumRows(); ++i)
-            rowUpdated (state.matrixState->getRow (i), false);
+            if (auto* row = state.matrixState->getRow (i))
+            {
+                // A row that was never routed still holds index 0, and would
+                // otherwise set the first row's amount range.
+                row->index = i;
+                rowUpdated (row, false);
+            }
 
     stepSequencer.clearHeldNotes();
 

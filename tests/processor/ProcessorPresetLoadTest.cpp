@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
 #include "dsp/ConvolutionReverb.h"
+#include "starter_library/StarterLibraryWriter.h"
 #include "support/MessageLoop.h"
 #include "support/SampleFiles.h"
 
@@ -397,4 +398,76 @@ TEST (InstrumentNameScrambleTest, DecryptTwiceGivesTheOriginalBytes)
     // A key longer than the text uses its first bytes only.
     EXPECT_EQ (TavoriAudioProcessor::decrypt ("ab", "\x01\x02\x03\x04"), std::string ("\x60\x60"));
     EXPECT_EQ (TavoriAudioProcessor::decrypt ("abc", "\x01"), std::string ("\x60\x63\x62"));
+}
+
+TEST_F (ProcessorPresetLoadTest, ALoadGivesTheFirstSixteenRowsTheirAmountRanges)
+{
+    auto& p = *processor;
+    auto& matrix = *p.state.matrixState;
+    const int masterPitch = matrix.destinationNames.indexOf ("Master Pitch");
+    const int lfo1Speed = matrix.destinationNames.indexOf ("LFO 1 Speed");
+    ASSERT_GE (masterPitch, 0);
+    ASSERT_GE (lfo1Speed, 0);
+    matrix.setDestinationForRow (0, masterPitch, "Master Pitch");
+    matrix.setDestinationForRow (1, lfo1Speed, "LFO 1 Speed");
+    setNormalised (LFO1_OSC, 1.0f);
+
+    auto& row1 = parameter (p.parameterTables->rowAmountIds[0]);
+    auto& row2 = parameter (p.parameterTables->rowAmountIds[1]);
+    // Ranges set elsewhere are put right by the load.
+    row1.setRange (-1.0f, 1.0f, 0.0f, 1.0f);
+    row2.setRange (-1.0f, 1.0f, 0.0f, 1.0f);
+    p.presetLoaded();
+    EXPECT_FLOAT_EQ (row1.getRange().start, -48.0f);
+    EXPECT_FLOAT_EQ (row1.getRange().end, 48.0f);
+    EXPECT_FLOAT_EQ (row1.getRange().interval, 1.0f);
+    EXPECT_FLOAT_EQ (row2.getRange().start, -24.0f);
+    EXPECT_FLOAT_EQ (row2.getRange().end, 24.0f);
+    EXPECT_FLOAT_EQ (matrix.getRow (0)->modAmt, row1.getRangedValue());
+}
+
+TEST_F (ProcessorPresetLoadTest, APresetNamingAStarterInstrumentLoadsItAndPlays)
+{
+    processor.reset();
+    const tavori::starter::StarterLibraryWriter writer (settingsRoot());
+    const auto report = writer.write (false);
+    ASSERT_EQ (report.outcome, tavori::starter::StarterLibraryWriter::Outcome::installed)
+        << report.messages.joinIntoString ("\n");
+    auto& p = build();
+
+    // The preset stores the name scrambled and the layout {36, 3} normalised.
+    nameInstrument ("keys soft tines");
+    setNormalised (INSTRUMENT_START_NOTE, 36.0f / 60.0f);
+    setNormalised (INSTRUMENT_RANGE, 3.0f / 12.0f);
+    const auto preset = settingsRoot().getChildFile ("Tines.tessan");
+    ASSERT_TRUE (p.state.savePreset (preset));
+    nameInstrument ("something else");
+    setNormalised (INSTRUMENT_START_NOTE, 0.0f);
+
+    ASSERT_TRUE (p.state.loadPreset (preset));
+    EXPECT_FALSE (p.state.instrumentMissing.load());
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 30000));
+    ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+    const MultiSampleInfo info = p.instrumentWave.multiSampleInfo;
+    EXPECT_EQ (info.firstNote, 36);
+    EXPECT_EQ (info.noteStep, 3);
+
+    p.prepareToPlay (44100.0, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 48, (juce::uint8) 110), 0);
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x));
+                energy += (double) x * x;
+            }
+    }
+    EXPECT_GT (energy, 1.0e-3);
 }
