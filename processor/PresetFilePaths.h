@@ -9,8 +9,9 @@ class PresetFilePaths
 public:
     // A location below folder, possibly with sub-folders ("Samples/Pads/Air.wav",
     // backslashes taken as slashes). Returns the file when it lies inside
-    // folder, else a default juce::File (empty, absolute and ".." paths that
-    // leave the folder).
+    // folder, also when symbolic links are followed, else a default
+    // juce::File (empty, absolute and ".." paths that leave the folder, links
+    // inside it that lead out).
     static juce::File resolveInside (const juce::File& folder, const juce::String& location);
 
     // True for a plain file or folder name: not empty, no separator, no "..".

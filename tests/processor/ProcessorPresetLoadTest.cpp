@@ -133,6 +133,33 @@ TEST_F (ProcessorPresetLoadTest, SampleLocationsOutsideTheDataFolderLoadNothing)
     }
 }
 
+TEST_F (ProcessorPresetLoadTest, ALinkInsideTheDataFolderThatLeadsOutLoadsNothing)
+{
+    auto& p = *processor;
+    const auto outside = writeSine (settingsRoot().getChildFile ("Elsewhere/Outside.wav"));
+    const auto link = dataFolder().getChildFile ("Samples/Out");
+    ASSERT_TRUE (link.getParentDirectory().createDirectory());
+    ASSERT_TRUE (outside.getParentDirectory().createSymbolicLink (link, true));
+    ASSERT_TRUE (link.getChildFile ("Outside.wav").existsAsFile());
+
+    setString (SAMPLE_NAME, "Outside");
+    setString (SAMPLE_LOCATION, "Samples/Out/Outside.wav");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    EXPECT_EQ (p.sampleLayerWave.getFile(), juce::File());
+    EXPECT_FALSE (hasSound (p.sampleLayerWave));
+
+    // A link that stays inside is followed.
+    const auto inside = writeSine (dataFolder().getChildFile ("Library/Pads/Air.wav"));
+    ASSERT_TRUE (
+        inside.getParentDirectory().createSymbolicLink (dataFolder().getChildFile ("Samples/Pads"), true));
+    setString (SAMPLE_NAME, "Air");
+    setString (SAMPLE_LOCATION, "Samples/Pads/Air.wav");
+    p.presetLoaded();
+    ASSERT_TRUE (waitUntilIdle (p.sampleLayerWave));
+    EXPECT_TRUE (hasSound (p.sampleLayerWave));
+}
+
 TEST_F (ProcessorPresetLoadTest, AnInstrumentFoundOnlyInTheDefaultFolderLoadsFromThere)
 {
     auto& p = *processor;
