@@ -368,12 +368,21 @@ TEST_F (ProcessorPresetLoadTest, TheImpulseResponseFollowsTheInstrumentOnlyWithT
     setString (REVERB_IR_NAME, "Big Hall");
     const auto expected = dataFolder().getChildFile ("Impulse Responses").getChildFile ("Big Hall.wav");
 
+    // Counts the instrument holder's end-of-load calls, which reach the
+    // processor in the same dispatch.
+    struct LoadCounter : Wave::Listener
+    {
+        void sampleFinishedLoading() override { ++calls; }
+        int calls = 0;
+    } counter;
+    p.instrumentWave.addListener (&counter);
+
     setRanged (REVERB_ALGORITHM, 1.0f); // "Plate"
     ASSERT_EQ (p.effectRack.reverb->getSelectedAlgorithm(), 0);
     auto given = convolver().impulseResponsesGiven;
     p.presetLoaded();
     ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
-    runMessageLoopUntil ([] { return false; }, 200);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.calls == 1; }, 10000));
     EXPECT_EQ (convolver().impulseResponsesGiven, given);
 
     setRanged (REVERB_ALGORITHM, 4.0f); // "Convolver"
@@ -381,8 +390,10 @@ TEST_F (ProcessorPresetLoadTest, TheImpulseResponseFollowsTheInstrumentOnlyWithT
     given = convolver().impulseResponsesGiven;
     p.presetLoaded();
     ASSERT_TRUE (waitUntilIdle (p.instrumentWave));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return convolver().impulseResponsesGiven > given; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.calls == 2; }, 10000));
+    EXPECT_EQ (convolver().impulseResponsesGiven, given + 1);
     EXPECT_EQ (convolver().impulseResponse, expected);
+    p.instrumentWave.removeListener (&counter);
 }
 
 TEST_F (ProcessorPresetLoadTest, HostileImpulseResponseNamesFallBackToTheBuiltInOne)
