@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "Identifiers.h"
+#include "InstrumentNameScramble.h"
+#include "PresetFilePaths.h"
 #include "StartupFolders.h"
 
 #include "state/BeatFractionParameterType.h"
@@ -87,6 +89,10 @@ const juce::String* const voiceParameterIds[] = {
     &VEL_CURVE,
     &VOLUME,
 };
+
+// Locked across a preset load while the sequencer page's lock is on.
+const juce::String* const sequencerParameterIds[] = { &SEQ_ARP_MODE, &SEQ_STEPS, &SEQ_ON, &SEQ_SPEED,
+                                                      &SPARE_6 };
 
 bool isOn (float v)
 {
@@ -499,15 +505,181 @@ void TavoriAudioProcessor::loadImpulseIntoReverb (const juce::File& file, bool k
 }
 
 //==============================================================================
-// The preset-load reactions are not built yet: a load brings the parameter
-// values in, but no samples, instrument or voice count.
-void TavoriAudioProcessor::presetLoaded() {}
+bool TavoriAudioProcessor::engineBuilt() const
+{
+    // The start-up preset arrives while the constructor has registered
+    // nothing yet; the constructor itself then applies what it set.
+    return state.matrixState != nullptr && parameterTables != nullptr;
+}
 
-void TavoriAudioProcessor::beforePresetLoaded() {}
+void TavoriAudioProcessor::beforePresetLoaded()
+{
+    if (!engineBuilt())
+        return;
 
-void TavoriAudioProcessor::StringChanged (juce::String, juce::String) {}
+    synth.turnOffAllVoices (false);
 
-void TavoriAudioProcessor::sampleFinishedLoading() {}
+    const juce::ScopedLock sl (getCallbackLock());
+    {
+        // The lock is recursive; the second hold covers the effects' reset.
+        const juce::ScopedLock again (getCallbackLock());
+        effectRack.clearRunningState();
+    }
+
+    // While the sequencer page's lock is on, the preset's sequencer settings are ignored.
+    for (auto* id : sequencerParameterIds)
+        if (auto* p = state.getParameter (*id))
+            p->valueLocked = sequencerLocked;
+}
+
+void TavoriAudioProcessor::loadPresetSample (Wave& wave, const juce::String& nameId,
+                                             const juce::String& locationId)
+{
+    if (stringValue (nameId) == "---")
+    {
+        wave.clear();
+        return;
+    }
+    const auto file = PresetFilePaths::resolveInside (state.dataFolder, stringValue (locationId));
+    if (file.existsAsFile())
+        wave.loadSound (file);
+}
+
+void TavoriAudioProcessor::loadPresetInstrument()
+{
+    const auto name = InstrumentNameScramble::descramble (stringValue (INSTRUMENT_NAME));
+
+    juce::File folder;
+    if (PresetFilePaths::isPlainName (name))
+    {
+        if (instrumentFolder.getChildFile (name).exists())
+            folder = instrumentFolder.getChildFile (name);
+        else if (defaultInstrumentFolder.getChildFile (name).exists())
+            folder = defaultInstrumentFolder.getChildFile (name);
+    }
+    if (folder == juce::File())
+    {
+        // The previous instrument keeps playing.
+        state.instrumentMissing = true;
+        return;
+    }
+    instrumentWave.loadMultiSample (folder, instrumentInfo());
+}
+
+MultiSampleInfo TavoriAudioProcessor::instrumentInfo() const
+{
+    const auto normalised = [this] (const juce::String& id)
+    {
+        auto* p = state.getParameter (id);
+        return p != nullptr ? p->getValue() : 0.0f;
+    };
+    constexpr float half = 0.4999f;
+    MultiSampleInfo info;
+    info.firstNote = (juce::int32) (normalised (INSTRUMENT_START_NOTE) * 60.0f + half);
+    info.noteStep = (juce::int32) (normalised (INSTRUMENT_RANGE) * 12.0f + half);
+    return info;
+}
+
+void TavoriAudioProcessor::presetLoaded()
+{
+    if (!engineBuilt())
+        return;
+
+    const juce::ScopedLock sl (getCallbackLock());
+
+    loadPresetSample (sampleLayerWave, SAMPLE_NAME, SAMPLE_LOCATION);
+    loadPresetSample (releaseSampleWave, RELEASE_SAMPLE_NAME, RELEASE_SAMPLE_LOCATION);
+    loadPresetInstrument();
+
+    {
+        auto* voices = state.getParameter (NUMBER_OF_VOICES);
+        auto* monoPoly = state.getParameter (MONO_POLY);
+        int n = voices != nullptr ? tessan::roundHalfToEven ((double) voices->getRangedValue()) : 1;
+        if (monoPoly != nullptr && monoPoly->getValue() != 0.0f)
+            n = 1;
+        setNumberOfVoices (n);
+    }
+
+    if (state.matrixState != nullptr)
+        for (int i = 0; i <= lastRowWithAmount && i < state.matrixState->getNumRows(); ++i)
+            if (auto* row = state.matrixState->getRow (i))
+            {
+                // A row that was never routed still holds index 0, and would
+                // otherwise set the first row's amount range.
+                row->index = i;
+                rowUpdated (row, false);
+            }
+
+    stepSequencer.clearHeldNotes();
+
+    for (auto* id : { &EQ_BAND1_BANDWIDTH, &EQ_BAND2_BANDWIDTH, &EQ_BAND3_BANDWIDTH, &EQ_BAND4_BANDWIDTH,
+                      &DELAY_LEFT_SPEED, &DELAY_RIGHT_SPEED })
+        if (auto* p = state.getParameter (*id))
+            p->updateAudioSection();
+    for (auto* id : { &DELAY_LEFT_SPEED, &DELAY_RIGHT_SPEED, &EQ_BAND1_TYPE, &EQ_BAND2_TYPE, &EQ_BAND3_TYPE,
+                      &EQ_BAND4_TYPE })
+        if (auto* p = state.getParameter (*id))
+            p->updateComponent();
+
+    if (auto* wheel = state.getParameter (PITCH_WHEEL))
+        wheel->setValue (0.5f);
+
+    // A drawn LFO shape replaces whatever table file the preset named.
+    const auto rebuildEditedTable =
+        [this] (const juce::String& editedId, const juce::String& tableId, const juce::String& waveformId)
+    {
+        const auto edited = stringValue (editedId);
+        auto* table = state.getWavetable (tableId);
+        auto* waveform = state.getFloatArray (waveformId);
+        if (edited.isEmpty() || edited == "0" || table == nullptr || waveform == nullptr)
+            return;
+        const std::lock_guard<std::recursive_mutex> guard (waveform->getLock());
+        table->updateTableWithWaveform (waveform->getData(), waveform->getSize());
+    };
+    rebuildEditedTable (LFO1_WAS_EDITED, LFO1_WAVETABLE, LFO1_EDIT_WAVEFORM);
+    rebuildEditedTable (LFO2_WAS_EDITED, LFO2_WAVETABLE, LFO2_EDIT_WAVEFORM);
+
+    for (auto* id : sequencerParameterIds)
+        if (auto* p = state.getParameter (*id))
+            p->valueLocked = false;
+
+    if (auto* editor = getActiveEditor())
+        editor->repaint();
+}
+
+float TavoriAudioProcessor::LoadingOldParameterValueFromPreset (juce::String, float value)
+{
+    return value;
+}
+
+void TavoriAudioProcessor::StringChanged (juce::String key, juce::String value)
+{
+    // The wavetables keep no edited flag: a preset's table file is read as the
+    // state loads, and presetLoaded then puts the drawn shape of an edited
+    // LFO over it, so nothing is needed here.
+    juce::ignoreUnused (key, value);
+}
+
+void TavoriAudioProcessor::sampleFinishedLoading()
+{
+    const auto name = stringValue (REVERB_IR_NAME);
+    // A name that is not a plain file name leaves the built-in response.
+    const auto file = PresetFilePaths::isPlainName (name)
+                          ? state.dataFolder.getChildFile ("Impulse Responses").getChildFile (name + ".wav")
+                          : juce::File();
+    loadImpulseIntoReverb (file, false);
+}
+
+juce::String TavoriAudioProcessor::stringValue (const juce::String& name) const
+{
+    auto* s = state.getStringParameter (name);
+    return s != nullptr ? s->value : juce::String();
+}
+
+std::string TavoriAudioProcessor::decrypt (const std::string& text, const std::string& key)
+{
+    return InstrumentNameScramble::apply (text, key);
+}
 
 //==============================================================================
 void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 // The instrument's one audio processor. Its constructor builds the whole
 // engine (synthesiser, master chain, sample holders, step sequencer, effect
@@ -58,6 +59,11 @@ public:
     void beforePresetLoaded() override;
     void StringChanged (juce::String key, juce::String value) override;
     void sampleFinishedLoading() override;
+    float LoadingOldParameterValueFromPreset (juce::String parameterID, float value) override;
+
+    // Repeating-key exclusive-or of the text's bytes: the same call scrambles
+    // and descrambles. Instrument names use InstrumentNameScramble's key.
+    static std::string decrypt (const std::string& text, const std::string& key);
 
     //==============================================================================
     // Replaces all voices by n new ones (none for n <= 0); every sounding note
@@ -136,6 +142,13 @@ private:
     void setMpeZoneLayout (int masterPitchbendRange);
     void createVoices (int n);
     void setUpLibraryDownloader (bool downloadComplete);
+    // Preset-load steps: a sample file below the data folder (or "---" to
+    // clear), and the instrument the preset names.
+    void loadPresetSample (Wave& wave, const juce::String& nameId, const juce::String& locationId);
+    void loadPresetInstrument();
+    MultiSampleInfo instrumentInfo() const;
+    bool engineBuilt() const;
+    juce::String stringValue (const juce::String& name) const;
 
     // Held while an impulse response loads.
     tessan::SuspensionHolder impulseSuspension{ getSuspension() };
