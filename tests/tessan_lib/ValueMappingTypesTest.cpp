@@ -118,7 +118,7 @@ TEST_F (TempoTest, BeatFractionEdgeNames)
 
 TEST_F (TempoTest, TableDefaultsSelectTheirQuotedFractions)
 {
-    // Defaults from the parameter tables (Parts 3.108 to 3.110).
+    // Defaults from the parameter tables.
     EXPECT_EQ (beatParameter (0, 0.42f)->getText (0, 0), "1/4");  // SEQ_SPEED
     EXPECT_EQ (beatParameter (0, 0.2f)->getText (0, 0), "1/1T");  // REVERSE_SPEED
     EXPECT_EQ (beatParameter (0, 0.3f)->getText (0, 0), "1/4D");  // DELAY_SPEED
