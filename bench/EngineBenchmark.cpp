@@ -5,6 +5,7 @@
 #include "DravikVoice.h"
 #include "Identifiers.h"
 #include "ParameterTables.h"
+#include "PluginProcessor.h"
 #include "Wave.h"
 #include "state/ModulationMatrixState.h"
 #include "state/ZelAudioProcessor.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -85,6 +87,37 @@ bool waitFor (Wave& wave)
     return true;
 }
 
+// The heavy sound: 24 dB low-pass with envelope and resonance, the sample
+// layer through the filter, retriggered LFOs, release samples and rows
+// including one per-sample LFO destination.
+void setHeavySound (tessan::PluginState& state)
+{
+    auto set = [&state] (const juce::String& id, float normalised)
+    { state.getParameter (id)->setValue (normalised); };
+    set (FILTER_TYPE, 0.75f);  // "Lowpass"
+    set (FILTER_SLOPE, 0.25f); // "24"
+    set (FILTER_CUTOFF, 0.45f);
+    set (FILTER_RES, 0.6f);
+    set (FILTER_ENV_AMOUNT, 0.8f);
+    set (SAMPLE_ON, 1.0f);
+    set (SAMPLE_BYPASS_FILTER, 0.0f);
+    set (SAMPLE_LOOP, 1.0f);
+    set (RELEASE_SAMPLE_ON, 1.0f);
+    set (RELEASE_SAMPLE_ALWAYS, 1.0f);
+    set (LFO1_RETRIG, 1.0f);
+    set (LFO2_RETRIG, 1.0f);
+    auto& matrix = *state.matrixState;
+    const auto& sources = matrix.sourceNames;
+    const auto& dests = matrix.destinationNames;
+    auto row = [&] (int r, int source, int dest)
+    { matrix.setRow (r, source, dest, sources[source], dests[dest]); };
+    row (0, 1, 7);  // envelope 1 -> cutoff
+    row (8, 3, 8);  // LFO 1 -> resonance
+    row (9, 3, 18); // LFO 1 -> LFO 2 speed (per sample)
+    row (12, 4, 5); // LFO 2 -> sample level
+    row (16, 5, 7); // expression 1 -> cutoff
+}
+
 struct Result
 {
     double realTimeFactor = 0, nsPerVoiceSample = 0, worstBlockShare = 0;
@@ -126,33 +159,7 @@ Result run (const juce::File& folder, int numNotes, double sampleRate, int block
         synth.addVoice (new DravikVoice (state, sampleLayer, instrument, release));
     synth.setCurrentPlaybackSampleRate (sampleRate);
 
-    // The heavy sound: 24 dB low-pass with envelope and resonance, the sample
-    // layer through the filter, retriggered LFOs, release samples and rows
-    // including one per-sample LFO destination.
-    auto set = [&state] (const juce::String& id, float normalised)
-    { state.getParameter (id)->setValue (normalised); };
-    set (FILTER_TYPE, 0.75f);  // "Lowpass"
-    set (FILTER_SLOPE, 0.25f); // "24"
-    set (FILTER_CUTOFF, 0.45f);
-    set (FILTER_RES, 0.6f);
-    set (FILTER_ENV_AMOUNT, 0.8f);
-    set (SAMPLE_ON, 1.0f);
-    set (SAMPLE_BYPASS_FILTER, 0.0f);
-    set (SAMPLE_LOOP, 1.0f);
-    set (RELEASE_SAMPLE_ON, 1.0f);
-    set (RELEASE_SAMPLE_ALWAYS, 1.0f);
-    set (LFO1_RETRIG, 1.0f);
-    set (LFO2_RETRIG, 1.0f);
-    auto& matrix = *state.matrixState;
-    const auto& sources = matrix.sourceNames;
-    const auto& dests = matrix.destinationNames;
-    auto row = [&] (int r, int source, int dest)
-    { matrix.setRow (r, source, dest, sources[source], dests[dest]); };
-    row (0, 1, 7);  // envelope 1 -> cutoff
-    row (8, 3, 8);  // LFO 1 -> resonance
-    row (9, 3, 18); // LFO 1 -> LFO 2 speed (per sample)
-    row (12, 4, 5); // LFO 2 -> sample level
-    row (16, 5, 7); // expression 1 -> cutoff
+    setHeavySound (state);
 
     juce::MidiBuffer start;
     for (int n = 0; n < numNotes; ++n)
@@ -190,6 +197,55 @@ Result run (const juce::File& folder, int numNotes, double sampleRate, int block
     result.realTimeFactor = seconds / elapsed;
     result.nsPerVoiceSample = elapsed * 1e9 / ((double) totalSamples * numNotes);
     result.worstBlockShare = worst / blockDeadline;
+    return result;
+}
+
+// The whole processBlock (sequencer, synthesiser, rack, master chain) with the
+// heavy sound, as the stand-alone application runs it.
+Result runProcessor (const juce::File& folder, int numNotes, double seconds)
+{
+    TavoriAudioProcessor processor;
+    auto& state = processor.state;
+    processor.instrumentWave.loadMultiSample (folder.getChildFile ("instrument"), MultiSampleInfo{ 24, 2 });
+    processor.sampleLayerWave.loadSound (folder.getChildFile ("layer.wav"));
+    processor.releaseSampleWave.loadSound (folder.getChildFile ("release.wav"));
+    waitFor (processor.instrumentWave);
+    waitFor (processor.sampleLayerWave);
+    waitFor (processor.releaseSampleWave);
+    setHeavySound (state);
+    auto* voices = state.getParameter (NUMBER_OF_VOICES);
+    voices->setValue (voices->getRange().convertTo0to1 ((float) numNotes));
+
+    constexpr int blockSize = 512;
+    constexpr double sampleRate = 44100.0;
+    processor.prepareToPlay (sampleRate, blockSize);
+    juce::MidiBuffer start;
+    for (int n = 0; n < numNotes; ++n)
+        start.addEvent (juce::MidiMessage::noteOn (1, 36 + (n * 7) % 72, (juce::uint8) 100), 0);
+
+    const auto totalSamples = (juce::int64) (seconds * sampleRate);
+    juce::AudioBuffer<float> block (2, blockSize);
+    Result result;
+    double worst = 0.0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (juce::int64 done = 0; done < totalSamples; done += blockSize)
+    {
+        juce::MidiBuffer midi;
+        if (done == 0)
+            midi = start;
+        const auto t0 = std::chrono::steady_clock::now();
+        processor.processBlock (block, midi);
+        worst =
+            juce::jmax (worst, std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                if (!std::isfinite (block.getSample (ch, i)))
+                    result.finite = false;
+    }
+    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
+    result.realTimeFactor = seconds / elapsed;
+    result.nsPerVoiceSample = elapsed * 1e9 / ((double) totalSamples * numNotes);
+    result.worstBlockShare = worst / (blockSize / sampleRate);
     return result;
 }
 } // namespace
@@ -231,6 +287,22 @@ int main (int argc, char** argv)
                              r.nsPerVoiceSample, r.worstBlockShare, r.finite ? "" : "  NON-FINITE OUTPUT");
                 std::fflush (stdout);
             }
+
+    // The processor reads its settings from a private settings root that allows 48 voices.
+    const auto settingsHome = folder.getChildFile ("home");
+    settingsHome.getChildFile ("TessanVST").getChildFile ("Tavori3").createDirectory();
+    settingsHome.getChildFile ("TessanVST/Tavori3/Settings.txt")
+        .replaceWithText ("<Settings Voices=\"48\"/>");
+    ::setenv ("XDG_DATA_HOME", settingsHome.getFullPathName().toRawUTF8(), 1);
+    std::printf ("\nwhole processBlock, 44100 Hz, 512-sample blocks\n");
+    std::printf ("%6s %12s %16s %20s\n", "voices", "x realtime", "ns/voice-sample", "worst block/deadline");
+    for (const int notes : { 24, 48 })
+    {
+        const auto r = runProcessor (folder, notes, seconds);
+        allFinite = allFinite && r.finite;
+        std::printf ("%6d %12.1f %16.1f %20.3f%s\n", notes, r.realTimeFactor, r.nsPerVoiceSample,
+                     r.worstBlockShare, r.finite ? "" : "  NON-FINITE OUTPUT");
+    }
 
     // Two runs of one case must give the same samples.
     const auto a = run (folder, 24, 44100.0, 512, 2.0, true);
