@@ -84,40 +84,7 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
     c.readAt (position, mainLeft, mainRight);
 
     const bool request = retriggerRequested();
-    if (request && !lastRetrigger)
-    {
-        fadePosition = 0.0;
-        fadeOutGain = 1.0f;
-    }
-    lastRetrigger = request;
-
-    if (!request)
-    {
-        outLeft = mainLeft;
-        outRight = mainRight;
-        position += step;
-        return;
-    }
-
-    // Crossfade: the new head at full level, the old one fading out.
-    float newLeft = 0.0f, newRight = 0.0f;
-    if (c.canReadAt (fadePosition))
-        c.readAt (fadePosition, newLeft, newRight);
-    outLeft = newLeft + fadeOutGain * mainLeft;
-    outRight = newRight + fadeOutGain * mainRight;
-
-    fadePosition += step;
-    fadeOutGain -= fadeOutStep;
-    if (!(fadeOutGain > 0.0f))
-    {
-        clearRetrigger();
-        lastRetrigger = false;
-        fadeOutGain = 1.0f;
-        position = fadePosition;
-        fadePosition = 0.0;
-        return;
-    }
-    position += step;
+    mixHeads (request, c, mainLeft, mainRight, step, step, outLeft, outRight);
 }
 
 void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
@@ -167,6 +134,12 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
     float mainLeft, mainRight;
     mainChannels.readAt (position, mainLeft, mainRight);
 
+    mixHeads (request, currentChannels, mainLeft, mainRight, step, reverse ? -step : step, outLeft, outRight);
+}
+
+void WavePlayer::mixHeads (bool request, const WaveChannels& newHead, float mainLeft, float mainRight,
+                           double fadeStep, double mainStep, float& outLeft, float& outRight)
+{
     if (request && !lastRetrigger)
     {
         fadePosition = 0.0;
@@ -174,7 +147,6 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
     }
     lastRetrigger = request;
 
-    const double mainStep = reverse ? -step : step;
     if (!request)
     {
         outLeft = mainLeft;
@@ -183,13 +155,14 @@ void WavePlayer::processMulti (const Wave& w, float& outLeft, float& outRight)
         return;
     }
 
+    // Crossfade: the new head at full level, the old one fading out.
     float newLeft = 0.0f, newRight = 0.0f;
-    if (currentChannels.canReadAt (fadePosition))
-        currentChannels.readAt (fadePosition, newLeft, newRight);
+    if (newHead.canReadAt (fadePosition))
+        newHead.readAt (fadePosition, newLeft, newRight);
     outLeft = newLeft + fadeOutGain * mainLeft;
     outRight = newRight + fadeOutGain * mainRight;
 
-    fadePosition += step;
+    fadePosition += fadeStep;
     fadeOutGain -= fadeOutStep;
     if (!(fadeOutGain > 0.0f))
     {

@@ -7,6 +7,8 @@
 // playback (instrument only) and a crossfade when a sounding note restarts.
 // Audio thread only; the owner starts, repitches and resets it through the
 // fields below.
+struct WaveChannels;
+
 class WavePlayer
 {
 public:
@@ -56,4 +58,7 @@ private:
     }
     void processSingle (const Wave& w, float& outLeft, float& outRight);
     void processMulti (const Wave& w, float& outLeft, float& outRight);
+    // The main head's output, crossfaded with the new head while a restart runs.
+    void mixHeads (bool request, const WaveChannels& newHead, float mainLeft, float mainRight,
+                   double fadeStep, double mainStep, float& outLeft, float& outRight);
 };
