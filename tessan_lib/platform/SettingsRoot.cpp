@@ -1,9 +1,22 @@
 #include "platform/SettingsRoot.h"
 
+#include <mutex>
+
 namespace tessan
 {
+namespace
+{
+std::mutex overrideLock;
+juce::File overrideRoot;
+} // namespace
+
 juce::File SettingsRoot::get()
 {
+    {
+        const std::lock_guard<std::mutex> guard (overrideLock);
+        if (overrideRoot != juce::File())
+            return overrideRoot;
+    }
 #if JUCE_MAC
     return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
         .getChildFile ("Application Support")
@@ -17,5 +30,18 @@ juce::File SettingsRoot::get()
             : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
     return base.getChildFile (folderName);
 #endif
+}
+
+SettingsRoot::ScopedOverride::ScopedOverride (const juce::File& root)
+{
+    const std::lock_guard<std::mutex> guard (overrideLock);
+    previous = overrideRoot;
+    overrideRoot = root;
+}
+
+SettingsRoot::ScopedOverride::~ScopedOverride()
+{
+    const std::lock_guard<std::mutex> guard (overrideLock);
+    overrideRoot = previous;
 }
 } // namespace tessan
