@@ -6,6 +6,7 @@
 #include "starter_library/LfoShapes.h"
 #include "starter_library/ReleaseThumpSynth.h"
 #include "starter_library/SampleShaping.h"
+#include "starter_library/StarterPresets.h"
 #include "starter_library/TinePianoSynth.h"
 #include "starter_library/WarmPadSynth.h"
 
@@ -101,7 +102,8 @@ StarterLibraryWriter::Report StarterLibraryWriter::write (bool force) const
                   [] { return AtmosphereSynth::render(); }, force, report) &&
               writeAudioFile (
                   data.getChildFile ("Release Samples").getChildFile (ReleaseThumpSynth::fileName), wav, 16,
-                  [] { return ReleaseThumpSynth::render(); }, force, report);
+                  [] { return ReleaseThumpSynth::render(); }, force, report) &&
+              writePresets (force, report);
 
     // The probe instrument comes last, after the library-state files: until it
     // is there the library does not count as installed, so the next run
@@ -168,6 +170,67 @@ bool StarterLibraryWriter::writeLfoShapes (bool force, Report& report) const
         if (!writeAudioFile (folder.getChildFile (name), wav, 32, render, force, report))
             return false;
     }
+    return true;
+}
+
+bool StarterLibraryWriter::writePresets (bool force, Report& report) const
+{
+    // The processor writes its start-up defaults into whatever root it is
+    // built on; a scratch root keeps them away from the user's files.
+    const auto scratchRoot = juce::File::createTempFile ("tavori-starter-presets");
+    struct Cleanup
+    {
+        juce::File folder;
+        ~Cleanup() { folder.deleteRecursively(); }
+    } cleanup{ scratchRoot };
+
+    const StarterLibraryWriter scratch (scratchRoot);
+    Report scratchReport;
+    // The presets store their LFO tables by path, and a finished download
+    // keeps the scratch processor from starting one.
+    if (!scratchRoot.createDirectory() || !scratch.writeLfoShapes (false, scratchReport) ||
+        !scratch.writeCompletionFile (scratchReport))
+    {
+        report.messages.add ("Could not prepare the presets in " + scratchRoot.getFullPathName() + ".");
+        report.messages.addArray (scratchReport.messages);
+        return false;
+    }
+    if (const auto error = StarterPresets::saveAll (scratchRoot); error.isNotEmpty())
+    {
+        report.messages.add ("Could not make the presets: " + error);
+        return false;
+    }
+
+    for (const auto& preset : StarterPresets::getPresets())
+        if (!installFile (scratch.getDataFolder().getChildFile (preset.relativePath),
+                          getDataFolder().getChildFile (preset.relativePath), force, report))
+            return false;
+    return true;
+}
+
+bool StarterLibraryWriter::installFile (const juce::File& source, const juce::File& target, bool force,
+                                        Report& report) const
+{
+    if (target.isDirectory())
+    {
+        report.messages.add (target.getFullPathName() + " is a folder; it was not replaced.");
+        return false;
+    }
+    if (target.exists() && !force)
+    {
+        report.kept.add (target.getFullPathName());
+        return true;
+    }
+    // Copied under a name nothing lists, then renamed over the target.
+    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    if (!target.getParentDirectory().createDirectory() || !source.copyFileTo (partial) ||
+        !partial.moveFileTo (target))
+    {
+        partial.deleteFile();
+        report.messages.add ("Could not write " + target.getFullPathName() + ".");
+        return false;
+    }
+    report.written.add (target.getFullPathName());
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace tavori::starter
 {
 // Writes the starter library into a settings root:
 //   Tavori3/LFOs/*.wav, Tavori3/Samples, Tavori3/Release Samples,
+//   Tavori3/Presets/Init.tessan, Tavori3/Presets/ALL/<bank>/*.tavoriPreset,
 //   Tavori3/LibraryDownloadCompleted.xml,
 //   Tavori2/instruments/<instrument>/<n>.tessanx and Tavori2/Settings.xml
 // naming that instrument folder. Every path comes from this class's own table.
@@ -65,6 +66,11 @@ private:
     using Render = std::function<juce::AudioBuffer<float>()>;
 
     bool writeLfoShapes (bool force, Report& report) const;
+    // Saves the presets through a processor built on a scratch root, then
+    // installs them here.
+    bool writePresets (bool force, Report& report) const;
+    // Copies source over target, unless target exists and force is off.
+    bool installFile (const juce::File& source, const juce::File& target, bool force, Report& report) const;
     bool writeAudioFile (const juce::File& target, juce::AudioFormat& format, int bitsPerSample,
                          const Render& render, bool force, Report& report) const;
     bool writeCompletionFile (Report& report) const;

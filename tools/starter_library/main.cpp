@@ -1,6 +1,8 @@
 // Installs the starter library into a settings root.
 #include "starter_library/StarterLibraryWriter.h"
 
+#include <juce_events/juce_events.h>
+
 #include <iostream>
 
 namespace
@@ -8,7 +10,7 @@ namespace
 void printUsage()
 {
     std::cout << "Usage: tavori_starter_library [--root DIR] [--force]\n"
-                 "  Writes the starter instruments, LFO shapes and samples into DIR\n"
+                 "  Writes the starter instruments, presets, LFO shapes and samples into DIR\n"
                  "  (default: "
               << tavori::starter::StarterLibraryWriter::getDefaultSettingsRoot().getFullPathName()
               << ").\n"
@@ -21,6 +23,8 @@ void printUsage()
 int main (int argc, char** argv)
 {
     using tavori::starter::StarterLibraryWriter;
+    // The presets are saved by a processor, which needs JUCE's message thread.
+    const juce::ScopedJuceInitialiser_GUI juceInit;
 
     auto root = StarterLibraryWriter::getDefaultSettingsRoot();
     auto force = false;
