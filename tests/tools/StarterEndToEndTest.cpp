@@ -139,6 +139,11 @@ struct RenderCase
     int blockSize;
 };
 
+void PrintTo (const RenderCase& c, std::ostream* os)
+{
+    *os << c.preset << " at " << c.sampleRate << " Hz in blocks of " << c.blockSize;
+}
+
 class StarterPhraseTest : public StarterEndToEndTest, public ::testing::WithParamInterface<RenderCase>
 {
 };
