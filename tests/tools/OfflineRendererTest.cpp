@@ -80,6 +80,19 @@ TEST (MidiPhraseTest, SmpteTimesCountFramesAndTicksPerFrame)
     EXPECT_DOUBLE_EQ (phrase.getEvents()[0].seconds, 1.5);
 }
 
+TEST (MidiPhraseTest, ATempoEventCutShortIsIgnored)
+{
+    // 480 ticks per quarter; a tempo event declaring one byte (FF 51 01 07),
+    // then a note-on a quarter later, which stays at the default 120 BPM.
+    const juce::uint8 bytes[] = { 'M',  'T',  'h',  'd',  0,    0,    0,  6,  0,    0,    0,    1,
+                                  0x01, 0xe0, 'M',  'T',  'r',  'k',  0,  0,  0,    14,   0x00, 0xff,
+                                  0x51, 0x01, 0x07, 0x83, 0x60, 0x90, 60, 90, 0x00, 0xff, 0x2f, 0x00 };
+    MidiPhrase phrase;
+    ASSERT_TRUE (phrase.read (bytes, sizeof (bytes)).wasOk());
+    ASSERT_EQ (phrase.getEvents().size(), 1u);
+    EXPECT_DOUBLE_EQ (phrase.getEvents()[0].seconds, 0.5);
+}
+
 TEST (MidiPhraseTest, DamagedFilesFailWithAMessage)
 {
     const auto valid = toBytes (twoTrackFile());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tavori::render
 {
@@ -12,6 +13,17 @@ struct TickEvent
     double ticks;
     const juce::MidiMessage* message;
 };
+
+// Microseconds per quarter note in three bytes. JUCE's own reader takes the
+// three bytes whatever length the event declares; a damaged, shorter tempo
+// event is ignored here instead of read past its end.
+std::optional<double> getTempoSecondsPerQuarter (const juce::MidiMessage& m)
+{
+    if (m.getMetaEventType() != 0x51 || m.getMetaEventLength() < 3)
+        return std::nullopt;
+    const auto* d = m.getMetaEventData();
+    return (double) (((unsigned int) d[0] << 16) | ((unsigned int) d[1] << 8) | (unsigned int) d[2]) / 1.0e6;
+}
 } // namespace
 
 juce::Result MidiPhrase::read (const juce::File& file)
@@ -72,11 +84,11 @@ juce::Result MidiPhrase::read (const void* data, size_t numBytes)
         lengthSeconds = juce::jmax (lengthSeconds, seconds);
 
         const auto& m = *e.message;
-        if (m.isTempoMetaEvent() && !smpte)
+        if (const auto tempo = getTempoSecondsPerQuarter (m); tempo && !smpte)
         {
             tempoTick = e.ticks;
             tempoSeconds = seconds;
-            secondsPerTick = m.getTempoSecondsPerQuarterNote() / ticksPerQuarter;
+            secondsPerTick = *tempo / ticksPerQuarter;
         }
         if (!m.isMetaEvent())
             events.push_back ({ seconds, m });

@@ -14,7 +14,8 @@ namespace tavori::render
 // is loaded as the preset browser loads one, then the phrase's events are fed
 // to processBlock at their sample times, block after block, the way JUCE's
 // audio player would (callback lock held, silence while processing is
-// suspended). Renders repeat exactly: the engine's random sources are seeded.
+// suspended). A fresh processor renders a phrase to the same samples every
+// time: the engine's random sources are seeded.
 //
 // Message thread only: preset loads and the waits for their sample loads
 // run the message loop.
