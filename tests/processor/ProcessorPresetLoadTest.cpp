@@ -6,6 +6,7 @@
 #include "starter_library/StarterLibraryWriter.h"
 #include "support/MessageLoop.h"
 #include "support/SampleFiles.h"
+#include "support/WavetableFixtures.h"
 
 #include <cmath>
 
@@ -350,6 +351,37 @@ TEST_F (ProcessorPresetLoadTest, EditedLfoShapesRebuildTheirTables)
         p.presetLoaded();
         EXPECT_GT (correlationWithSine(), 0.99);
     }
+}
+
+TEST_F (ProcessorPresetLoadTest, AnEditedLfoSkipsThePresetsTableFileOnlyDuringThatLoad)
+{
+    auto& p = *processor;
+    writeFile (dataFolder().getChildFile ("LFOs").getChildFile ("SAW.wav"), makeWav (sawWave (2048)));
+    auto* table = p.state.getWavetable (LFO1_WAVETABLE);
+    ASSERT_NE (table, nullptr);
+
+    auto preset = p.state.convertStateToXml();
+    ASSERT_NE (preset, nullptr);
+    preset->setAttribute (LFO1_WAVETABLE, "SAW.wav");
+    preset->setAttribute (LFO1_WAS_EDITED, "1");
+
+    const auto nameBefore = table->tableName;
+    p.state.updateStateFromXML (preset.get());
+    // The drawn shape stood in for the file, which was never read.
+    EXPECT_EQ (table->tableName, nameBefore);
+    EXPECT_FALSE (table->loaded);
+    EXPECT_FALSE (table->loaded2);
+    // The load is over: a table chosen afterwards loads again.
+    EXPECT_FALSE (table->skipFileLoads);
+    table->updateTableFromFile (juce::String ("SAW"), false);
+    EXPECT_EQ (table->tableName, "SAW");
+    EXPECT_TRUE (table->loaded && table->loaded2);
+
+    // Not edited: the preset's file is read.
+    table->tableName = {};
+    preset->setAttribute (LFO1_WAS_EDITED, "0");
+    p.state.updateStateFromXML (preset.get());
+    EXPECT_EQ (table->tableName, "SAW");
 }
 
 TEST_F (ProcessorPresetLoadTest, ThePitchWheelIsCentredAfterALoad)
