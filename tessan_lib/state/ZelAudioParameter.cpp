@@ -423,9 +423,12 @@ void ZelAudioParameter::showValuePopupFor (juce::Slider& s)
     {
         valuePopup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
-    else if (auto* top = s.getTopLevelComponent(); top != nullptr && top->getNumChildComponents() > 0)
+    else if (auto* top = slider != nullptr ? slider->getTopLevelComponent() : nullptr;
+             top != nullptr && top->getNumChildComponents() > 0)
     {
-        top->getChildComponent (0)->addAndMakeVisible (valuePopup.get());
+        // In a plug-in the bubble lives in the editor's content, which the
+        // primary slider's window holds as its first child.
+        top->getChildComponent (0)->addChildComponent (valuePopup.get());
         valuePopup->toFront (false);
     }
 
