@@ -149,7 +149,10 @@ juce::String ZelAudioParameter::getDisplayText() const
 
 int ZelAudioParameter::getComboItemId() const
 {
-    return roundHalfToEven (getRangedValue()) + (comboIdOffset ? 1 : 0);
+    // The inverse of comboBoxChanged: item IDs count positions of the range.
+    // A type's own value (a beat fraction's rate) is no item, and choosing
+    // the item it gave would store another value.
+    return roundHalfToEven (range.convertFrom0to1 (getValue())) + (comboIdOffset ? 1 : 0);
 }
 
 void ZelAudioParameter::setRange (float start, float end, float interval, float skew)

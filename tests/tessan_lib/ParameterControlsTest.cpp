@@ -1,3 +1,4 @@
+#include "state/BeatFractionParameterType.h"
 #include "state/DecibelsParameter.h"
 #include "state/OnOffParameter.h"
 #include "support/MessageLoop.h"
@@ -350,6 +351,38 @@ TEST_F (ParameterControlsTest, AComboBoxWithTheIdOffsetShowsItemOneForZero)
     EXPECT_EQ (host.events, (std::vector<std::string>{ "begin", valueEvent (0.0f), "end" }));
     EXPECT_EQ (chosen, (std::vector<float>{ 0.0f, 3.0f, 0.0f }));
     mode->unbindComponents();
+}
+
+TEST_F (ParameterControlsTest, AComboBoxOverATypedParameterCountsPositionsOfTheRange)
+{
+    // A tempo-synced note length chosen from a list: position 5 of 0..20.
+    auto* speed = new ZelAudioParameter ("speed", "Speed", 5.0f, 0.0f, 20.0f, 1.0f, 1.0f);
+    processor.state.addAudioParameter (speed);
+    auto* type = new tessan::BeatFractionParameterType (0, processor.state.tempo, -1.0f, false);
+    type->range = juce::NormalisableRange<float> (0.0f, 20.0f, 0.0f, 1.0f);
+    speed->setParameterType (type);
+    speed->comboIdOffset = true;
+    const float position = speed->getValue();
+    // The type's own value is a rate, no position.
+    ASSERT_NE (juce::roundToInt (speed->getRangedValue()), 5);
+
+    juce::ComboBox box;
+    for (int item = 1; item <= 21; ++item)
+        box.addItem (juce::String (item), item);
+    processor.state.bind ("speed", &box);
+    EXPECT_EQ (box.getSelectedId(), 6);
+    pumpMessages (50);
+    // Showing the value does not change it.
+    EXPECT_EQ (speed->getValue(), position);
+
+    box.setSelectedId (1, juce::dontSendNotification);
+    speed->updateComponent();
+    EXPECT_EQ (box.getSelectedId(), 6);
+    speed->setValue (speed->getRange().convertTo0to1 (9.0f));
+    EXPECT_TRUE (runMessageLoopUntil ([&box] { return box.getSelectedId() == 10; }));
+    pumpMessages (50);
+    EXPECT_FLOAT_EQ (speed->getValue(), 9.0f / 20.0f);
+    speed->unbindComponents();
 }
 
 TEST_F (ParameterControlsTest, ADoubleClickResetsASliderOnly)
