@@ -579,3 +579,63 @@ TEST_F (ParameterControlsTest, UnboundWidgetsNoLongerDriveTheParameter)
     EXPECT_TRUE (engine.empty());
     EXPECT_TRUE (host.events.empty());
 }
+
+TEST_F (ParameterControlsTest, TheDesktopsMouseReachesTheBoundSlider)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "a window on the desktop needs a display";
+
+    bindSlider();
+    gain->setValue (normalised (12.0f));
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return slider.getValue() == 12.0; }));
+    engine.clear();
+    host.events.clear();
+
+    // The window lies away from the pointer, so only the events below reach it.
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    top.setTopLeftPosition (pointer.x > 900 ? 0 : pointer.x + 100, pointer.y > 500 ? 0 : pointer.y + 100);
+    top.addToDesktop (0);
+    top.setVisible (true);
+    auto* peer = top.getPeer();
+    ASSERT_NE (peer, nullptr);
+
+    auto time = juce::Time::currentTimeMillis();
+    const auto send = [&] (juce::Point<float> inSlider, juce::ModifierKeys mods)
+    {
+        time += 60;
+        peer->handleMouseEvent (
+            juce::MouseInputSource::InputSourceType::mouse, top.getLocalPoint (&slider, inSlider), mods,
+            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+    };
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto at12 = Mouse::positionOf (slider, 12.0);
+
+    // Entering shows the bubble, which the parameter hears as the slider's mouse listener.
+    send (at12, {});
+    ASSERT_NE (gain->valuePopup, nullptr);
+    EXPECT_EQ (gain->valuePopup->getParentComponent(), &content);
+
+    // A drag: one gesture, the bubble following.
+    send (at12, left);
+    send (Mouse::positionOf (slider, 20.0), left);
+    EXPECT_EQ (gain->valuePopup->text, "Gain: +20.00 dB");
+    send (Mouse::positionOf (slider, 20.0), {});
+    EXPECT_EQ (host.begins, 1);
+    EXPECT_EQ (host.ends, 1);
+    EXPECT_FLOAT_EQ (gain->getRangedValue(), 20.0f);
+    pumpMessages();
+
+    // Two quick presses where the knob stands are a double click: back to the default.
+    const auto at20 = Mouse::positionOf (slider, 20.0);
+    send (at20, left);
+    send (at20, {});
+    send (at20, left);
+    send (at20, {});
+    EXPECT_TRUE (runMessageLoopUntil ([this] { return gain->getRangedValue() == 0.0f; }));
+    EXPECT_EQ (engine.back(), 0.0f);
+
+    // Leaving the slider takes the bubble away.
+    send ({ -40.0f, -10.0f }, {});
+    EXPECT_EQ (gain->valuePopup, nullptr);
+    top.removeFromDesktop();
+}
