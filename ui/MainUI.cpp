@@ -11,6 +11,7 @@ namespace
 std::unique_ptr<juce::Slider> makeWheel()
 {
     auto wheel = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    wheel->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
     wheel->setColour (juce::Slider::trackColourId, juce::Colours::grey);
     return wheel;
 }
@@ -18,6 +19,8 @@ std::unique_ptr<juce::Slider> makeWheel()
 std::unique_ptr<juce::Slider> makeMeter()
 {
     auto meter = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    meter->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
+    meter->setColour (juce::Slider::trackColourId, juce::Colours::azure.withAlpha (0.8f));
     meter->setRange (MainUI::meterFloorDb, 0.0, 0.0);
     meter->setValue (MainUI::meterFloorDb, juce::dontSendNotification);
     // A display: the level meter moves it, the mouse does not.
