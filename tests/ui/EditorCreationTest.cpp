@@ -220,3 +220,56 @@ INSTANTIATE_TEST_SUITE_P (Versions, OpenGLVersionTest,
                           [] (const auto& test) { return std::string (test.param.name); });
 
 } // namespace
+
+namespace
+{
+class EditorSizePersistenceTest : public EditorFixture
+{
+protected:
+    void SetUp() override { dataFolder().createDirectory(); }
+
+    // The user's drag of the corner and its release.
+    void resizeByCorner (TavoriAudioProcessorEditor& e, int width)
+    {
+        e.setBoundsForComponent (&e, { 0, 0, width, width * 1300 / 1800 }, false, false, true, true);
+        e.resizeEnd();
+    }
+};
+
+TEST_F (EditorSizePersistenceTest, TheSizeFileReopensTheWindowAtTheSavedScale)
+{
+    resizeByCorner (openEditor(), 1350);
+    const double scale = editor->getScale();
+    closeEditor();
+    EXPECT_TRUE (dataFolder().getChildFile ("GUISize.txt").existsAsFile());
+
+    // A new start without host state: the file's scale.
+    processor.reset();
+    auto& e = openEditor();
+    EXPECT_DOUBLE_EQ (e.getScale(), scale);
+    EXPECT_EQ (e.getWidth(), (int) (1800.0 * scale));
+    EXPECT_DOUBLE_EQ ((double) processor->state.values["uiRatio"], scale);
+}
+
+TEST_F (EditorSizePersistenceTest, TheHostStateCarriesTheSizeOfTheSaveBefore)
+{
+    resizeByCorner (openEditor(), 1200);
+    const auto size = editor->getBounds().getWidth();
+    const auto height = editor->getHeight();
+    EXPECT_EQ (processor->editorWidth, size);
+
+    juce::MemoryBlock first, second;
+    processor->getStateInformation (first);
+    processor->getStateInformation (second);
+    closeEditor();
+
+    // Another size in the file and none in memory: the chunk's size wins.
+    dataFolder().getChildFile ("GUISize.txt").replaceWithText ("<GUISize scale=\"0.4\"/>");
+    processor->editorWidth = 0;
+    processor->editorHeight = 0;
+    processor->setStateInformation (second.getData(), (int) second.getSize());
+    auto& e = openEditor();
+    EXPECT_EQ (e.getWidth(), size);
+    EXPECT_EQ (e.getHeight(), height);
+}
+} // namespace
