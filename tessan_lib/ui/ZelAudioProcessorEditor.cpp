@@ -122,8 +122,10 @@ void ZelAudioProcessorEditor::initializeEditor (int width, int height, bool fixe
     }
 
     setScale (newScale);
-    // A direct change: the limits apply only to the user's resizing.
+    // A direct change: the limits apply only to the user's resizing. A new
+    // base size at an unchanged window size still needs the new layout.
     setBounds (getX(), getY(), newWidth, newHeight);
+    resized();
 }
 
 void ZelAudioProcessorEditor::applyBoundsToComponent (juce::Component&, juce::Rectangle<int> bounds)

@@ -241,6 +241,12 @@ TEST_F (ZelAudioProcessorEditorTest, ASecondInitialisationTakesTheNewBaseSize)
     e.initializeEditor (1600, 1000, true, true);
     EXPECT_DOUBLE_EQ (e.getScale(), 0.5);
 
+    // The same window size over another base size still lays the content out anew.
+    e.initializeEditor (2000, 1000, true, true);
+    EXPECT_EQ (e.getBounds().getWidth(), 800);
+    EXPECT_EQ (e.getContent()->getBounds(), juce::Rectangle<int> (0, 0, 2000, 1000));
+    EXPECT_DOUBLE_EQ (e.getScale(), (double) 0.4f); // computed in single precision
+
     processor.editorWidth = 0;
     writeSizeFile ("<GUISize scale=\"0.75\"/>");
     e.initializeEditor (1600, 1000, true, true);
