@@ -58,23 +58,23 @@ bool OpenGLRender::isUsableVersion (const char* versionText, int major, int mino
 
 void OpenGLRender::checkVersionOnFirstPaint()
 {
-    if (!firstPaint)
+    // Only a paint through the context can test it: the window's ordinary
+    // renderer also paints the editor (on the message thread, with no
+    // current context), and the GL entry points may not be loaded then.
+    if (!firstPaint || juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
 
-    const char* versionText = nullptr;
     GLint major = 0;
     GLint minor = 0;
-    // A paint without a current context (the ordinary renderer drew the
-    // window) has no version to read, and the GL entry points may not be
-    // loaded yet.
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
-    {
-        versionText = reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_VERSION));
-        juce::gl::glGetIntegerv (juce::gl::GL_MAJOR_VERSION, &major);
-        juce::gl::glGetIntegerv (juce::gl::GL_MINOR_VERSION, &minor);
-    }
+    const auto* text = reinterpret_cast<const char*> (juce::gl::glGetString (juce::gl::GL_VERSION));
+    juce::gl::glGetIntegerv (juce::gl::GL_MAJOR_VERSION, &major);
+    juce::gl::glGetIntegerv (juce::gl::GL_MINOR_VERSION, &minor);
 
-    if (!isUsableVersion (versionText, (int) major, (int) minor))
+    versionText = text != nullptr ? juce::String (text) : juce::String();
+    versionMajor = (int) major;
+    versionMinor = (int) minor;
+
+    if (!isUsableVersion (text, versionMajor, versionMinor))
         detachRequested = true;
     else if (!detachRequested)
         stopTimer();

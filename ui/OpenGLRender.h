@@ -23,9 +23,9 @@ public:
     // Detaches the context and gives the window back its last rendering engine.
     void detachOpenGL();
 
-    // The first-paint test: reads the version of the current OpenGL context
-    // (none is a missing version) and requests a detach below 3.2, else
-    // stops the timer. Runs once.
+    // The first-paint test, on the first paint through the context: reads
+    // its version and requests a detach below 3.2, else stops the timer.
+    // Runs once; paints by the ordinary renderer do not count.
     void checkVersionOnFirstPaint();
 
     // Whether a context with this version text and numbers may stay.
@@ -40,6 +40,10 @@ public:
     juce::Component* target = nullptr;
     juce::Component* editor = nullptr;
     bool attached = false;
+    // What the first-paint test read.
+    juce::String versionText;
+    int versionMajor = 0;
+    int versionMinor = 0;
 
     static constexpr int timerIntervalMs = 100;
 

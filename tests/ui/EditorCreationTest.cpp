@@ -141,7 +141,7 @@ TEST_F (EditorCreationTest, AttachesOpenGLOnlyWhileTheGpuFlagIsSet)
     EXPECT_FALSE (openEditor().openGLRender.isAttached());
 }
 
-TEST_F (EditorCreationTest, FirstPaintWithoutUsableOpenGLFallsBackOnTheNextTick)
+TEST_F (EditorCreationTest, APaintByTheOrdinaryRendererIsNoOpenGLTest)
 {
     auto& p = build();
     p.openGLEnabled = true;
@@ -149,27 +149,62 @@ TEST_F (EditorCreationTest, FirstPaintWithoutUsableOpenGLFallsBackOnTheNextTick)
     auto& gl = e.openGLRender;
     ASSERT_TRUE (gl.isAttached());
 
-    // Painted by the ordinary renderer: no current context, so no version.
+    // No current context: the test waits for the first paint through OpenGL.
     juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
     {
         juce::Graphics g (image);
         e.paintEntireComponent (g, true);
     }
-    EXPECT_FALSE (gl.firstPaint);
-    EXPECT_TRUE (gl.detachRequested);
-    EXPECT_TRUE (gl.isAttached());
-
+    EXPECT_TRUE (gl.firstPaint);
+    EXPECT_FALSE (gl.detachRequested);
     gl.timerCallback();
-    EXPECT_FALSE (gl.isAttached());
+    EXPECT_TRUE (gl.isAttached());
+    EXPECT_TRUE (gl.isTimerRunning());
+}
+
+TEST_F (EditorCreationTest, OnScreenTheFirstOpenGLPaintKeepsOrDropsTheContextByItsVersion)
+{
+    auto& p = build();
+    p.openGLEnabled = true;
+    auto& e = openEditor();
+    auto& gl = e.openGLRender;
+    // A real window (under Xvfb): JUCE makes the native context once it is on screen.
+    e.addToDesktop (0);
+    e.setVisible (true);
+    if (!runMessageLoopUntil ([&] { return !gl.firstPaint; }, 20000))
+        GTEST_SKIP() << "this display gives no OpenGL context";
+
+    const bool usable = OpenGLRender::isUsableVersion (
+        gl.versionText.isEmpty() ? nullptr : gl.versionText.toRawUTF8(), gl.versionMajor, gl.versionMinor);
+    EXPECT_EQ (gl.detachRequested, !usable) << gl.versionText;
+    if (usable)
+    {
+        EXPECT_FALSE (gl.isTimerRunning());
+        pumpMessages (300);
+        EXPECT_TRUE (gl.isAttached());
+    }
+    else
+    {
+        // Detached within a tick; the timer stops for good.
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }, 5000));
+        EXPECT_FALSE (gl.isTimerRunning());
+    }
+}
+
+TEST_F (EditorCreationTest, ARequestedDetachRunsOnTheNextTick)
+{
+    auto& p = build();
+    p.openGLEnabled = true;
+    auto& gl = openEditor().openGLRender;
+    ASSERT_TRUE (gl.isAttached());
+
+    // What a first paint below 3.2 leaves behind.
+    gl.detachRequested = true;
+    gl.firstPaint = false;
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }, 5000));
     EXPECT_FALSE (gl.detachRequested);
     EXPECT_FALSE (gl.isTimerRunning());
-
-    // The test runs once.
-    {
-        juce::Graphics g (image);
-        e.paintEntireComponent (g, true);
-    }
-    EXPECT_FALSE (gl.detachRequested);
+    EXPECT_FALSE (gl.attached);
 }
 
 TEST_F (EditorCreationTest, PaintWithoutGpuFlagRunsNoVersionTest)
