@@ -624,6 +624,10 @@ void TavoriAudioProcessor::presetLoaded()
     if (auto* wheel = state.getParameter (PITCH_WHEEL))
         wheel->setValue (0.5f);
 
+    for (auto* id : { &LFO1_WAVETABLE, &LFO2_WAVETABLE })
+        if (auto* table = state.getWavetable (*id))
+            table->skipFileLoads = false;
+
     // A drawn LFO shape replaces whatever table file the preset named.
     const auto rebuildEditedTable =
         [this] (const juce::String& editedId, const juce::String& tableId, const juce::String& waveformId)
@@ -654,10 +658,21 @@ float TavoriAudioProcessor::LoadingOldParameterValueFromPreset (juce::String, fl
 
 void TavoriAudioProcessor::StringChanged (juce::String key, juce::String value)
 {
-    // The wavetables keep no edited flag: a preset's table file is read as the
-    // state loads, and presetLoaded then puts the drawn shape of an edited
-    // LFO over it, so nothing is needed here.
-    juce::ignoreUnused (key, value);
+    if (value.isEmpty() || value == "0")
+        return;
+
+    const juce::String* tableId = key == LFO1_WAS_EDITED   ? &LFO1_WAVETABLE
+                                  : key == LFO2_WAS_EDITED ? &LFO2_WAVETABLE
+                                                           : nullptr;
+    if (tableId == nullptr)
+        return;
+    // The drawn shape stands in for the table file a preset names, so that
+    // file is not read.
+    if (auto* table = state.getWavetable (*tableId))
+    {
+        table->skipFileLoads = true;
+        table->loaded = table->loaded2 = false;
+    }
 }
 
 void TavoriAudioProcessor::sampleFinishedLoading()

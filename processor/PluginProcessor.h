@@ -47,9 +47,9 @@ public:
     using juce::AudioProcessor::processBlock;
     bool supportsMPE() const override { return true; }
 
-    // No editor is built yet.
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    // Defined with the editor in the ui layer, which links this one.
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
 
     //==============================================================================
     void presetLoaded() override;

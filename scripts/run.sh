@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds the instrument and starts the stand-alone application.
+# Builds the stand-alone application and starts it; arguments go to the app.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --parallel "$(nproc)"
+# Only what is started here; scripts/test.sh builds the rest.
+cmake --build build --parallel "$(nproc)" --target tavori_standalone tavori_starter_library
 
 # A first start gets the synthesised starter library (instruments, presets,
 # LFO shapes and samples); an existing library, the user's own included, and
@@ -15,9 +16,4 @@ if ! build/tools/starter_library/tavori_starter_library; then
     echo "The starter library could not be installed; starting without it." >&2
 fi
 
-app=$(find build -type f -name "Tavori 3" -perm -u+x 2>/dev/null | head -n 1)
-if [ -z "$app" ]; then
-    echo "Everything is built; the stand-alone application is not part of the build yet."
-    exit 0
-fi
-exec "$app" "$@"
+exec "build/processor/Tavori 3" "$@"

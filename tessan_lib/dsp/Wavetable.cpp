@@ -191,6 +191,9 @@ void Wavetable::copyWavetable (float* dest, int destSize, float* source, int sou
 //==============================================================================
 void Wavetable::updateTableFromFile (juce::File file, bool)
 {
+    if (skipFileLoads)
+        return;
+
     if (file.getFullPathName().isNotEmpty() && file.existsAsFile() && file.getFileExtension() == ".wav")
     {
         setRelativePathFromAbsolute (file);
@@ -208,6 +211,7 @@ void Wavetable::updateTableFromFile (juce::File file, bool)
             std::fill (square.begin(), square.begin() + squareLength / 2, 1.0f);
             updateTableWithWaveform (square.data(), squareLength);
         }
+        loaded = loaded2 = true;
         callListeners();
         return;
     }
@@ -220,11 +224,15 @@ void Wavetable::updateTableFromFile (juce::File file, bool)
 
 void Wavetable::updateTableFromFile (juce::String tableFileName, bool flag)
 {
+    if (skipFileLoads)
+        return;
     updateTableFromRelativePath (folder, tableFileName + ".wav", flag);
 }
 
 void Wavetable::updateTableFromRelativePath (const juce::File& root, const juce::String& path, bool flag)
 {
+    if (skipFileLoads)
+        return;
     if (RelativePath::isSafe (path))
     {
         if (const auto file = RelativePath::resolve (root, path); file != juce::File())

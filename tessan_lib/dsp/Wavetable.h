@@ -101,6 +101,13 @@ public:
     juce::String tableName;
     juce::String relativePath;
     juce::int32 tableCount = 0;
+    // While set, both updateTableFromFile operations return at once: a drawn
+    // waveform stands in for whatever table file a preset names.
+    bool skipFileLoads = false;
+    // Set by every file load that reads a file; whoever waits for a new file
+    // clears the one it reads.
+    bool loaded = false;
+    bool loaded2 = false;
 
 protected:
     // Makes next the table's storage, then waits until no reader still reads the

@@ -149,7 +149,10 @@ juce::String ZelAudioParameter::getDisplayText() const
 
 int ZelAudioParameter::getComboItemId() const
 {
-    return roundHalfToEven (getRangedValue()) + (comboIdOffset ? 1 : 0);
+    // The inverse of comboBoxChanged: item IDs count positions of the range.
+    // A type's own value (a beat fraction's rate) is no item, and choosing
+    // the item it gave would store another value.
+    return roundHalfToEven (range.convertFrom0to1 (getValue())) + (comboIdOffset ? 1 : 0);
 }
 
 void ZelAudioParameter::setRange (float start, float end, float interval, float skew)
@@ -423,9 +426,12 @@ void ZelAudioParameter::showValuePopupFor (juce::Slider& s)
     {
         valuePopup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
-    else if (auto* top = s.getTopLevelComponent(); top != nullptr && top->getNumChildComponents() > 0)
+    else if (auto* top = slider != nullptr ? slider->getTopLevelComponent() : nullptr;
+             top != nullptr && top->getNumChildComponents() > 0)
     {
-        top->getChildComponent (0)->addAndMakeVisible (valuePopup.get());
+        // In a plug-in the bubble lives in the editor's content, which the
+        // primary slider's window holds as its first child.
+        top->getChildComponent (0)->addChildComponent (valuePopup.get());
         valuePopup->toFront (false);
     }
 

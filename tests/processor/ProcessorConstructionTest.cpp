@@ -4,6 +4,7 @@
 #include "ParameterTables.h"
 #include "state/FrequencyParameterType.h"
 #include "state/RangeParameterType.h"
+#include "support/MessageLoop.h"
 #include "support/TestEnvironment.h"
 #include "support/TestProcessor.h"
 #include "ui/DravikLookAndFeel.h"
@@ -14,6 +15,20 @@ using namespace tavori::test;
 
 namespace
 {
+// The process's threads named like JUCE's pool workers ("Pool"), from the
+// kernel's list; -1 where there is no such list.
+int countPoolThreads()
+{
+    const juce::File tasks ("/proc/self/task");
+    if (!tasks.isDirectory())
+        return -1;
+    int count = 0;
+    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == "Pool")
+            ++count;
+    return count;
+}
+
 class ProcessorConstructionTest : public ProcessorFixture
 {
 protected:
@@ -312,6 +327,29 @@ TEST_F (ProcessorConstructionTest, SavedSettingsApplyOnlyTheirRanges)
     EXPECT_EQ (p.synth.getNumVoices(), 6);
     EXPECT_FALSE (p.synth.instrument.isLegacyModeEnabled());
     EXPECT_EQ (parameter (MPE_MODE).getValue(), 1.0f);
+}
+
+TEST_F (ProcessorConstructionTest, DestroyingTheProcessorStopsARunningDownload)
+{
+    const int before = countPoolThreads();
+    if (before < 0)
+        GTEST_SKIP() << "no thread list to read";
+
+    // A located library that is not complete: the download starts at once.
+    const auto userFolder = settingsRoot().getChildFile ("Library");
+    userFolder.getChildFile ("bass blakk rims 808").createDirectory();
+    locationFile().getParentDirectory().createDirectory();
+    locationFile().replaceWithText ("<Settings UserInstrDir=\"1\" InstrumentDir=\"" +
+                                    userFolder.getFullPathName() + "\"/>");
+
+    auto& p = build();
+    ASSERT_NE (p.libraryDownloader, nullptr);
+    ASSERT_NE (p.libraryDownloader->getPool(), nullptr);
+    // The downloader's two workers besides the expansion installer's one.
+    EXPECT_GE (countPoolThreads(), before + 3);
+
+    processor.reset();
+    EXPECT_TRUE (runMessageLoopUntil ([before] { return countPoolThreads() == before; }, 15000));
 }
 
 TEST_F (ProcessorConstructionTest, ConstructionAndDestructionRepeat)

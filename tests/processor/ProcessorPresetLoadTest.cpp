@@ -4,10 +4,15 @@
 #include "InstrumentNameScramble.h"
 #include "dsp/ConvolutionReverb.h"
 #include "starter_library/StarterLibraryWriter.h"
+#include "support/LockProbe.h"
 #include "support/MessageLoop.h"
 #include "support/SampleFiles.h"
+#include "support/WavetableFixtures.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace tavori::test;
 
@@ -352,6 +357,37 @@ TEST_F (ProcessorPresetLoadTest, EditedLfoShapesRebuildTheirTables)
     }
 }
 
+TEST_F (ProcessorPresetLoadTest, AnEditedLfoSkipsThePresetsTableFileOnlyDuringThatLoad)
+{
+    auto& p = *processor;
+    writeFile (dataFolder().getChildFile ("LFOs").getChildFile ("SAW.wav"), makeWav (sawWave (2048)));
+    auto* table = p.state.getWavetable (LFO1_WAVETABLE);
+    ASSERT_NE (table, nullptr);
+
+    auto preset = p.state.convertStateToXml();
+    ASSERT_NE (preset, nullptr);
+    preset->setAttribute (LFO1_WAVETABLE, "SAW.wav");
+    preset->setAttribute (LFO1_WAS_EDITED, "1");
+
+    const auto nameBefore = table->tableName;
+    p.state.updateStateFromXML (preset.get());
+    // The drawn shape stood in for the file, which was never read.
+    EXPECT_EQ (table->tableName, nameBefore);
+    EXPECT_FALSE (table->loaded);
+    EXPECT_FALSE (table->loaded2);
+    // The load is over: a table chosen afterwards loads again.
+    EXPECT_FALSE (table->skipFileLoads);
+    table->updateTableFromFile (juce::String ("SAW"), false);
+    EXPECT_EQ (table->tableName, "SAW");
+    EXPECT_TRUE (table->loaded && table->loaded2);
+
+    // Not edited: the preset's file is read.
+    table->tableName = {};
+    preset->setAttribute (LFO1_WAS_EDITED, "0");
+    p.state.updateStateFromXML (preset.get());
+    EXPECT_EQ (table->tableName, "SAW");
+}
+
 TEST_F (ProcessorPresetLoadTest, ThePitchWheelIsCentredAfterALoad)
 {
     auto& p = *processor;
@@ -508,4 +544,187 @@ TEST_F (ProcessorPresetLoadTest, APresetNamingAStarterInstrumentLoadsItAndPlays)
             }
     }
     EXPECT_GT (energy, 1.0e-3);
+}
+
+namespace
+{
+// Stands in for the selected reverb algorithm and notes how it was reset.
+class ResetProbe : public tessan::ReverbBase
+{
+public:
+    explicit ResetProbe (const juce::CriticalSection& lockToCheck)
+        : tessan::ReverbBase ("Plate")
+        , callbackLock (lockToCheck)
+    {
+    }
+    void reset() override
+    {
+        ++resets;
+        lockHeld = lockHeld && isLockHeldElsewhere (callbackLock);
+    }
+
+    const juce::CriticalSection& callbackLock;
+    std::atomic<int> resets{ 0 };
+    std::atomic<bool> lockHeld{ true };
+};
+
+bool eqFilterIsClear (MultiEQ& eq, int index)
+{
+    auto& f = eq.filters[index];
+    const juce::SpinLock::ScopedLockType sl (f.lock);
+    return f.z1 == 0.0f && f.z2 == 0.0f;
+}
+} // namespace
+
+TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
+{
+    auto& p = *processor;
+    p.prepareToPlay (44100.0, 512);
+    auto& rack = p.effectRack;
+    auto& reverb = *rack.reverb;
+    auto* probe = new ResetProbe (p.getCallbackLock());
+    reverb.algorithms.set (reverb.getSelectedAlgorithm(), probe);
+
+    // Audio history in every effect that keeps some.
+    auto& delay = *rack.delay;
+    ASSERT_FALSE (delay.leftLine.empty());
+    std::fill (delay.leftLine.begin(), delay.leftLine.end(), 0.5f);
+    std::fill (delay.rightLine.begin(), delay.rightLine.end(), -0.5f);
+    delay.writePosition = 17;
+    delay.readPosition[0] = delay.readPosition[1] = 3.5;
+    delay.filterState[0] = delay.filterState[1] = 0.25f;
+    delay.lowCutState[0] = delay.lowCutState[1] = 0.125f;
+    auto& eq = *rack.eq;
+    for (auto& f : eq.filters)
+        f.z1 = f.z2 = 1.0f;
+    auto& phaser = *rack.phaser;
+    for (auto& channel : phaser.allPassState)
+        std::fill (std::begin (channel), std::end (channel), 0.75f);
+    phaser.feedbackState[0] = phaser.feedbackState[1] = 0.75f;
+    auto& compressor = *rack.compressor;
+    ASSERT_GT (compressor.lookAheadBuffer.getNumSamples(), 0);
+    for (auto* buffer : { &compressor.lookAheadBuffer, &compressor.gainBuffer })
+        for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (buffer->getWritePointer (ch), 0.5f, buffer->getNumSamples());
+    compressor.bufferPosition = 9;
+
+    const auto preset = settingsRoot().getChildFile ("Effects.tessan");
+    ASSERT_TRUE (p.state.savePreset (preset));
+
+    // One EQ filter stays locked, as during a coefficient update: the load
+    // does not touch it until it is free.
+    constexpr int lockedFilter = 5;
+    std::atomic<bool> loaded{ false };
+    {
+        const juce::SpinLock::ScopedLockType held (eq.filters[lockedFilter].lock);
+        std::thread loader (
+            [&]
+            {
+                p.state.loadPreset (preset);
+                loaded = true;
+            });
+        // In whatever order the filters are cleared, one besides the held one is.
+        const bool anotherCleared = runMessageLoopUntil (
+            [&]
+            {
+                for (int i = 0; i < MultiEQ::numFilters; ++i)
+                    if (i != lockedFilter && eqFilterIsClear (eq, i))
+                        return true;
+                return false;
+            },
+            10000);
+        // Tested while the filter is still held, so that the thread can go on
+        // either way.
+        const bool lockedFilterUntouched = eq.filters[lockedFilter].z1 == 1.0f;
+        const bool loadWaited = !loaded.load();
+        {
+            const juce::SpinLock::ScopedUnlockType release (eq.filters[lockedFilter].lock);
+            loader.join();
+        }
+        EXPECT_TRUE (anotherCleared);
+        EXPECT_TRUE (lockedFilterUntouched);
+        EXPECT_TRUE (loadWaited);
+    }
+    EXPECT_TRUE (loaded.load());
+    for (int i = 0; i < MultiEQ::numFilters; ++i)
+        EXPECT_TRUE (eqFilterIsClear (eq, i)) << i;
+
+    EXPECT_GE (probe->resets.load(), 1);
+    EXPECT_TRUE (probe->lockHeld.load());
+    EXPECT_TRUE (
+        std::all_of (delay.leftLine.begin(), delay.leftLine.end(), [] (float s) { return s == 0.0f; }));
+    EXPECT_TRUE (
+        std::all_of (delay.rightLine.begin(), delay.rightLine.end(), [] (float s) { return s == 0.0f; }));
+    EXPECT_EQ (delay.writePosition, 0);
+    EXPECT_EQ (delay.readPosition[0], 0.0);
+    EXPECT_EQ (delay.readPosition[1], 0.0);
+    EXPECT_EQ (delay.filterState[1], 0.0f);
+    EXPECT_EQ (delay.lowCutState[1], 0.0f);
+    for (auto& channel : phaser.allPassState)
+        for (float s : channel)
+            EXPECT_EQ (s, 0.0f);
+    EXPECT_EQ (phaser.feedbackState[0], 0.0f);
+    EXPECT_EQ (phaser.feedbackState[1], 0.0f);
+    EXPECT_EQ (compressor.lookAheadBuffer.getMagnitude (0, compressor.lookAheadBuffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (compressor.gainBuffer.getMagnitude (0, compressor.gainBuffer.getNumSamples()), 0.0f);
+    EXPECT_EQ (compressor.bufferPosition, 0);
+}
+
+TEST_F (ProcessorPresetLoadTest, ALoadRefreshesTheBandwidthsAndDelaySpeedsInOrder)
+{
+    auto& p = *processor;
+    const juce::String* const audioSectionIds[] = { &EQ_BAND1_BANDWIDTH, &EQ_BAND2_BANDWIDTH,
+                                                    &EQ_BAND3_BANDWIDTH, &EQ_BAND4_BANDWIDTH,
+                                                    &DELAY_LEFT_SPEED,   &DELAY_RIGHT_SPEED };
+    const juce::String* const componentIds[] = { &DELAY_LEFT_SPEED, &DELAY_RIGHT_SPEED, &EQ_BAND1_TYPE,
+                                                 &EQ_BAND2_TYPE,    &EQ_BAND3_TYPE,     &EQ_BAND4_TYPE };
+
+    // Each widget the load refreshes, standing elsewhere, reports its move.
+    struct Moves : juce::ComboBox::Listener
+    {
+        void comboBoxChanged (juce::ComboBox* box) override { boxes.push_back (box); }
+        std::vector<juce::ComboBox*> boxes;
+    } moves;
+    juce::OwnedArray<juce::ComboBox> boxes;
+    for (auto* id : componentIds)
+    {
+        auto* box = boxes.add (new juce::ComboBox());
+        for (int item = 1; item <= 21; ++item)
+            box->addItem (juce::String (item), item);
+        p.state.bind (*id, box);
+    }
+    pumpMessages (50);
+    for (auto* box : boxes)
+    {
+        box->setSelectedId (999, juce::dontSendNotification);
+        box->addListener (&moves);
+    }
+    // Bound after the boxes, so that only the load's calls count.
+    std::vector<juce::String> called;
+    for (auto* id : audioSectionIds)
+        p.state.bindToFunction (
+            *id, [&called, id] (float) { called.push_back (*id); }, false);
+
+    const auto preset = settingsRoot().getChildFile ("Same.tessan");
+    ASSERT_TRUE (p.state.savePreset (preset));
+    ASSERT_TRUE (p.state.loadPreset (preset));
+
+    // The preset holds the values already, so only the refreshes call back.
+    std::vector<juce::String> expected;
+    for (auto* id : audioSectionIds)
+        expected.push_back (*id);
+    EXPECT_EQ (called, expected);
+
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return moves.boxes.size() >= (size_t) boxes.size(); }));
+    pumpMessages (50);
+    ASSERT_EQ (moves.boxes.size(), (size_t) boxes.size());
+    for (int i = 0; i < boxes.size(); ++i)
+    {
+        EXPECT_EQ (moves.boxes[(size_t) i], boxes[i]) << *componentIds[i];
+        EXPECT_NE (boxes[i]->getSelectedId(), 999) << *componentIds[i];
+    }
+
+    for (auto* id : componentIds)
+        parameter (*id).unbindComponents();
+    processor.reset();
 }

@@ -9,7 +9,8 @@ using namespace tavori::test;
 
 namespace
 {
-class ProcessorRenderTest : public ProcessorFixture, public ::testing::WithParamInterface<const char*>
+// A processor on a settings root that holds the starter library.
+class StarterLibraryFixture : public ProcessorFixture
 {
 protected:
     void SetUp() override
@@ -29,6 +30,25 @@ protected:
         ADD_FAILURE() << "no starter instrument " << folderName;
         return {};
     }
+
+    // Loads a starter instrument and prepares for 44.1 kHz.
+    bool loadInstrument (const juce::String& name)
+    {
+        auto& p = *processor;
+        p.instrumentWave.loadMultiSample (p.instrumentFolder.getChildFile (name), infoFor (name));
+        if (!runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 30000))
+            return false;
+        p.prepareToPlay (44100.0, 512);
+        return p.instrumentWave.getLoadResult() == Wave::LoadResult::loaded;
+    }
+};
+
+class ProcessorRenderTest : public StarterLibraryFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+class ProcessorSubBlockTest : public StarterLibraryFixture
+{
 };
 } // namespace
 
@@ -125,6 +145,57 @@ TEST_P (ProcessorRenderTest, ALongBlockSoundsAsTwoShorterOnes)
             energy += (double) whole.getSample (ch, i) * whole.getSample (ch, i);
         }
     EXPECT_GT (energy, 1.0e-3);
+}
+
+TEST_F (ProcessorSubBlockTest, TheFirstSubBlockMayBeOneSampleLongTheOthersAtLeast128)
+{
+    auto& p = *processor;
+    ASSERT_TRUE (loadInstrument ("keys soft tines"));
+
+    // A centred pitch wheel changes nothing but splits the block. A note
+    // handled inside a sub-block sounds from that sub-block's start.
+    struct Case
+    {
+        const char* what;
+        int wheelAt; // -1: none
+        int noteAt;
+        int soundFrom;
+    };
+    const Case cases[] = {
+        { "a note alone splits at its own time", -1, 50, 50 },
+        { "after a one-sample first sub-block the note joins the next", 1, 50, 1 },
+        { "127 samples after the split", 1, 128, 1 },
+        { "128 samples after the split", 1, 129, 129 },
+        { "an event at 0 leaves the first sub-block open", 0, 50, 50 },
+    };
+    for (const auto& c : cases)
+    {
+        juce::MidiBuffer midi;
+        if (c.wheelAt >= 0)
+            midi.addEvent (juce::MidiMessage::pitchWheel (1, 8192), c.wheelAt);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), c.noteAt);
+        juce::AudioBuffer<float> buffer (2, 512);
+        p.processBlock (buffer, midi);
+
+        int first = -1;
+        for (int i = 0; i < buffer.getNumSamples() && first < 0; ++i)
+            if (buffer.getSample (0, i) != 0.0f || buffer.getSample (1, i) != 0.0f)
+                first = i;
+        // The envelope may open at zero, so the sound shows within a few samples.
+        EXPECT_GE (first, c.soundFrom) << c.what;
+        EXPECT_LT (first, c.soundFrom + 8) << c.what;
+
+        p.synth.turnOffAllVoices (false);
+        bool silent = false;
+        for (int block = 0; block < 20 && !silent; ++block)
+        {
+            juce::MidiBuffer none;
+            juce::AudioBuffer<float> after (2, 512);
+            p.processBlock (after, none);
+            silent = after.getMagnitude (0, 512) == 0.0f;
+        }
+        ASSERT_TRUE (silent) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (StarterInstruments, ProcessorRenderTest,

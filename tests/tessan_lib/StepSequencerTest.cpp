@@ -873,3 +873,41 @@ TEST_F (StepSequencerTest, ATriggeredStepBeyondItsSpanStartsOnTimeInALaterBlock)
     EXPECT_TRUE (sequencer.getOutputMidi().isEmpty());
 }
 } // namespace
+
+TEST_F (StepSequencerTest, AfterTheFirstSplitEventsCloserThan128SamplesShareASpan)
+{
+    // Steps every 350 samples; a controller at 300 makes the first split, and
+    // the key's release follows it. Only a release 128 samples or more after
+    // the split closes a span of its own, in which step 1 (at 350) still plays.
+    struct Case
+    {
+        int releaseAt;
+        std::vector<int> onTimes;
+    };
+    for (const auto& c :
+         { Case{ 400, { 0 } }, Case{ 427, { 0 } }, Case{ 428, { 0, 350 } }, Case{ 450, { 0, 350 } } })
+    {
+        tessan::SequencerSteps pattern;
+        StepSequencer s (pattern);
+        s.setEnabled (true);
+        s.setRetrigger (true);
+        s.setSpeed (0.25 * s.getSampleRate() / 350);
+        ASSERT_EQ (s.getSamplesPerStep(), 350);
+        for (int step = 0; step < 4; ++step)
+            pattern.addStep (step, 24 - step, 0.5f, false);
+        s.setNumSteps (4.0f);
+
+        juce::MidiBuffer midi;
+        midi.addEvent (on (60), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 300);
+        midi.addEvent (off (60), c.releaseAt);
+        s.processMidiBlock (midi, {}, 512);
+
+        std::vector<int> onTimes;
+        for (const auto& e : only (Kind::on, eventsOf (midi)))
+            onTimes.push_back (e.time);
+        EXPECT_EQ (onTimes, c.onTimes) << "release at " << c.releaseAt;
+        // The controller passes through at its own time either way.
+        EXPECT_EQ (only (Kind::controller, eventsOf (midi)).front().time, 300) << c.releaseAt;
+    }
+}

@@ -1,0 +1,124 @@
+#include "ui/EditorFixture.h"
+
+#include "Identifiers.h"
+
+using namespace tavori::test;
+
+namespace
+{
+class MainUIRegistrationTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        build();
+        processor->prepareToPlay (44100.0, 512);
+    }
+
+    void renderBlock()
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+    }
+
+    tessan::StringParameter& reverbIrName() const
+    {
+        auto* s = processor->state.getStringParameter (REVERB_IR_NAME);
+        if (s == nullptr)
+            throw std::runtime_error ("no REVERB_IR_NAME");
+        return *s;
+    }
+
+    void expectRegistered (MainUI& window)
+    {
+        auto& p = *processor;
+        EXPECT_TRUE (p.mainWindowOpen.load());
+        EXPECT_TRUE (p.audioListenersEnabled.load());
+        EXPECT_EQ (p.audioListeners.size(), 1);
+        EXPECT_EQ (p.audioListeners.getFirst(), window.scope.get());
+        EXPECT_EQ (p.state.listeners.size(), 2); // the processor itself, then the window
+        EXPECT_TRUE (p.state.listeners.contains (&window));
+        EXPECT_TRUE (reverbIrName().listeners.contains (&window));
+        EXPECT_EQ (parameter (PITCH_WHEEL).slider, window.pitchWheelKnob.get());
+        EXPECT_EQ (parameter (MOD_WHEEL).slider, window.modWheelKnob.get());
+    }
+
+    void expectUnregistered (int irListenersBefore)
+    {
+        auto& p = *processor;
+        EXPECT_FALSE (p.mainWindowOpen.load());
+        EXPECT_FALSE (p.audioListenersEnabled.load());
+        EXPECT_TRUE (p.audioListeners.isEmpty());
+        EXPECT_EQ (p.state.listeners.size(), 1);
+        EXPECT_EQ (reverbIrName().listeners.size(), irListenersBefore);
+        for (auto* param : p.state.parameters)
+        {
+            SCOPED_TRACE (param->parameterID.toStdString());
+            EXPECT_EQ (param->slider, nullptr);
+            EXPECT_EQ (param->linkedSlider, nullptr);
+            EXPECT_EQ (param->button, nullptr);
+            EXPECT_EQ (param->linkedButton, nullptr);
+            EXPECT_EQ (param->comboBox, nullptr);
+            EXPECT_EQ (param->linkedComboBox, nullptr);
+            EXPECT_EQ (param->label, nullptr);
+        }
+    }
+};
+
+TEST_F (MainUIRegistrationTest, OpenCloseAndOpenAgainLeaveNoRegistrationBehind)
+{
+    const int irListenersBefore = reverbIrName().listeners.size();
+    ASSERT_EQ (processor->state.listeners.size(), 1);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        openEditor();
+        expectRegistered (mainUI());
+        closeEditor();
+        expectUnregistered (irListenersBefore);
+    }
+
+    // Everything that reached the window now reaches nothing freed (ASan
+    // watches): parameter refreshes, string changes, preset-load calls, levels.
+    setNormalised (PITCH_WHEEL, 0.9f);
+    setNormalised (MOD_WHEEL, 0.4f);
+    pumpMessages (50);
+    processor->state.setStringParameter (REVERB_IR_NAME, "Hall");
+    processor->state.callListeners ([] (tessan::PluginState::Listener& l) { l.presetLoaded(); });
+    processor->levelMeter->levelsReady = true;
+    processor->levelMeter->timerCallback();
+}
+
+TEST_F (MainUIRegistrationTest, TheScopeHearsBlocksOnlyWhileTheWindowIsOpen)
+{
+    openEditor();
+    auto& scope = *mainUI().scope;
+    renderBlock();
+    EXPECT_TRUE (scope.takeWaitingBlock());
+    EXPECT_EQ (scope.shownLength, StereoScope::blockLength);
+
+    // The flag goes first: with it clear the list is not walked.
+    processor->audioListenersEnabled = false;
+    renderBlock();
+    EXPECT_FALSE (scope.takeWaitingBlock());
+    processor->audioListenersEnabled = true;
+
+    closeEditor();
+    renderBlock(); // a freed scope would be called here
+    EXPECT_TRUE (processor->audioListeners.isEmpty());
+}
+
+TEST_F (MainUIRegistrationTest, WheelsAreBoundToTheirParameters)
+{
+    openEditor();
+    auto& window = mainUI();
+    pumpMessages (50); // the parameters' pending refreshes
+    // The wheel moves the parameter, as the user's drag would.
+    window.pitchWheelKnob->setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameter (PITCH_WHEEL).getValue(), 0.25f);
+    window.modWheelKnob->setValue (0.5, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (parameter (MOD_WHEEL).getValue(), 0.5f);
+}
+} // namespace

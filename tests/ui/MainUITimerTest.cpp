@@ -1,0 +1,172 @@
+#include "ui/EditorFixture.h"
+
+#include "Identifiers.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace tavori::test;
+
+namespace
+{
+class MainUITimerTest : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        build();
+        processor->prepareToPlay (44100.0, 512);
+        openEditor();
+    }
+
+    void renderMidi (const juce::MidiMessage& message)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        processor->processBlock (buffer, midi);
+    }
+};
+
+TEST_F (MainUITimerTest, HardwareWheelsMoveTheOnScreenWheelsWithoutSettingTheParameters)
+{
+    auto& window = mainUI();
+    window.stopTimer(); // ticks come from the test
+    const auto pitchBefore = parameter (PITCH_WHEEL).getValue();
+    const auto modBefore = parameter (MOD_WHEEL).getValue();
+
+    renderMidi (juce::MidiMessage::pitchWheel (1, 12288));
+    renderMidi (juce::MidiMessage::controllerEvent (1, 1, 127));
+    ASSERT_TRUE (processor->synth.pitchWheelMoved.load());
+    ASSERT_TRUE (processor->synth.modWheelMoved.load());
+
+    window.timerCallback();
+    EXPECT_NEAR (window.pitchWheelKnob->getValue(), 12288.0 / 16383.0, 1.0e-4);
+    EXPECT_NEAR (window.modWheelKnob->getValue(), 1.0, 1.0e-6);
+    EXPECT_FALSE (processor->synth.pitchWheelMoved.load());
+    EXPECT_FALSE (processor->synth.modWheelMoved.load());
+
+    pumpMessages (50);
+    EXPECT_FLOAT_EQ (parameter (PITCH_WHEEL).getValue(), pitchBefore);
+    EXPECT_FLOAT_EQ (parameter (MOD_WHEEL).getValue(), modBefore);
+
+    // No new move: the next tick leaves the wheels where the user puts them.
+    window.pitchWheelKnob->setValue (0.5, juce::dontSendNotification);
+    window.timerCallback();
+    EXPECT_DOUBLE_EQ (window.pitchWheelKnob->getValue(), 0.5);
+}
+
+TEST_F (MainUITimerTest, MissingInstrumentShowsANoticeOverTheWholeWindowOnce)
+{
+    auto& window = mainUI();
+    window.stopTimer();
+    window.timerCallback();
+    EXPECT_EQ (window.missingInstrumentPage, nullptr);
+
+    processor->state.instrumentMissing = true;
+    window.timerCallback();
+    ASSERT_NE (window.missingInstrumentPage, nullptr);
+    const auto* first = window.missingInstrumentPage.get();
+    EXPECT_TRUE (first->isVisible());
+    EXPECT_EQ (first->getParentComponent(), &window);
+    EXPECT_EQ (first->getBounds(), window.getLocalBounds());
+    EXPECT_EQ (window.getIndexOfChildComponent (first), window.getNumChildComponents() - 1);
+    EXPECT_FALSE (processor->state.instrumentMissing.load());
+
+    window.timerCallback();
+    EXPECT_EQ (window.missingInstrumentPage.get(), first);
+
+    // Another missing instrument replaces the notice.
+    processor->state.instrumentMissing = true;
+    window.timerCallback();
+    ASSERT_NE (window.missingInstrumentPage, nullptr);
+    EXPECT_EQ (window.getIndexOfChildComponent (window.missingInstrumentPage.get()),
+               window.getNumChildComponents() - 1);
+    // The replaced notice is gone: the library notice and one missing-instrument notice remain.
+    int notices = 0;
+    for (auto* c : window.getChildren())
+        notices += dynamic_cast<NoticePage*> (c) != nullptr ? 1 : 0;
+    EXPECT_EQ (notices, window.findLibraryPage != nullptr ? 2 : 1);
+}
+
+TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)
+{
+    EXPECT_TRUE (mainUI().isTimerRunning());
+    EXPECT_EQ (mainUI().getTimerInterval(), 66);
+}
+
+TEST_F (MainUITimerTest, WithoutTheLibraryANoticeCoversTheWindow)
+{
+    // A fresh machine has no library.
+    ASSERT_FALSE (processor->state.libraryFound.load());
+    auto& window = mainUI();
+    ASSERT_NE (window.findLibraryPage, nullptr);
+    EXPECT_TRUE (window.findLibraryPage->isVisible());
+    EXPECT_EQ (window.findLibraryPage->getBounds(), window.getLocalBounds());
+
+    // Its close button uncovers the window.
+    window.findLibraryPage->closeButton.triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !window.findLibraryPage->isVisible(); }));
+}
+
+struct MeterCase
+{
+    const char* name;
+    float level;
+    double decibels;
+};
+
+void PrintTo (const MeterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MeterDecibelsTest : public ::testing::TestWithParam<MeterCase>
+{
+};
+
+TEST_P (MeterDecibelsTest, ShowsDecibelsFromMinus46)
+{
+    EXPECT_NEAR (MainUI::meterDecibels (GetParam().level), GetParam().decibels, 1.0e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Levels, MeterDecibelsTest,
+    ::testing::Values (MeterCase{ "Silence", 0.0f, -46.0 }, MeterCase{ "FullScale", 1.0f, 0.0 },
+                       MeterCase{ "Minus60", 0.001f, -46.0 },
+                       MeterCase{ "Minus20", 0.1f, 20.0 * std::log10 ((double) 0.1f) },
+                       MeterCase{ "Half", 0.5f, 20.0 * std::log10 (0.5) },
+                       MeterCase{ "Negative", -0.5f, -46.0 },
+                       MeterCase{ "NaN", std::numeric_limits<float>::quiet_NaN(), -46.0 }),
+    [] (const auto& test) { return std::string (test.param.name); });
+
+TEST_F (MainUITimerTest, TheLevelMeterReachesTheWindowMeters)
+{
+    auto& window = mainUI();
+    auto& meter = *processor->levelMeter;
+    meter.stopTimer(); // ticks come from the test
+
+    // One full capture window of a half-scale left and a silent right
+    // channel; the window is handed over as the next sample arrives.
+    std::vector<float> left ((size_t) meter.blockLength + 1, 0.5f);
+    std::vector<float> right ((size_t) meter.blockLength + 1, 0.0f);
+    meter.capture (left.data(), right.data(), meter.blockLength + 1);
+    ASSERT_TRUE (meter.levelsReady.load());
+    meter.timerCallback();
+
+    EXPECT_NEAR (window.leftMeter->getValue(), 20.0 * std::log10 (0.5), 1.0e-4);
+    EXPECT_DOUBLE_EQ (window.rightMeter->getValue(), -46.0);
+
+    // Silence from rendered blocks: both meters fall to the floor (the
+    // first window handed over still holds the last half-scale sample).
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        processor->processBlock (buffer, midi);
+        meter.timerCallback();
+    }
+    EXPECT_DOUBLE_EQ (window.leftMeter->getValue(), -46.0);
+    EXPECT_DOUBLE_EQ (window.rightMeter->getValue(), -46.0);
+}
+} // namespace

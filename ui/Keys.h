@@ -1,0 +1,50 @@
+#pragma once
+
+#include "TessanKeyboard.h"
+
+#include "ui/OstrelMPEKeyboardComponent.h"
+
+#include <memory>
+
+class TavoriAudioProcessor;
+
+// The keyboard page: the ordinary keyboard on the state's keyboard state or,
+// in MPE mode, the MPE keyboard on the processor's MPE instrument, over the
+// skin's keyboard background. Both cover notes 36 to 83 with the 28 white
+// keys filling the page's width. Key events go to the keyboard shown.
+//
+// Threads: message thread. The MPE keyboard is an MPE-instrument listener,
+// which the audio thread calls inside the block, so it is added and removed
+// under the processor's callback lock.
+class Keys : public juce::Component
+{
+public:
+    explicit Keys (TavoriAudioProcessor& processor);
+    ~Keys() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
+
+    // Shows the MPE keyboard when on, the ordinary one when off.
+    void setMPEMode (bool on);
+
+    bool showsMPEKeyboard = false;
+    juce::Image background;
+    std::unique_ptr<TessanKeyboard> keyboard;
+    std::unique_ptr<tessan::OstrelMPEKeyboardComponent> mpeKeyboard;
+
+    static constexpr int lowestNote = 36;
+    static constexpr int highestNote = 83;
+
+private:
+    void layOut (juce::KeyboardComponentBase& k);
+    // A new MPE keyboard, so that it takes the instrument's current zone layout.
+    void rebuildMPEKeyboard();
+    void deleteMPEKeyboard();
+
+    TavoriAudioProcessor& processor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Keys)
+};

@@ -1,0 +1,195 @@
+#include "MainUI.h"
+
+#include "Identifiers.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+std::unique_ptr<juce::Slider> makeWheel()
+{
+    auto wheel = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    wheel->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
+    wheel->setColour (juce::Slider::trackColourId, juce::Colours::grey);
+    return wheel;
+}
+
+std::unique_ptr<juce::Slider> makeMeter()
+{
+    auto meter = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    meter->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
+    meter->setColour (juce::Slider::trackColourId, juce::Colours::azure.withAlpha (0.8f));
+    meter->setRange (MainUI::meterFloorDb, 0.0, 0.0);
+    meter->setValue (MainUI::meterFloorDb, juce::dontSendNotification);
+    // A display: the level meter moves it, the mouse does not.
+    meter->setInterceptsMouseClicks (false, false);
+    return meter;
+}
+} // namespace
+
+MainUI::MainUI (tessan::PluginState& s)
+    : state (s)
+{
+    // The state's owner is always the instrument's processor.
+    processor = &static_cast<TavoriAudioProcessor&> (state.getProcessor());
+    synthesiser = &processor->synth;
+    state.addListener (this);
+
+    pitchWheelKnob = makeWheel();
+    modWheelKnob = makeWheel();
+    leftMeter = makeMeter();
+    rightMeter = makeMeter();
+    for (auto* c : { pitchWheelKnob.get(), modWheelKnob.get(), leftMeter.get(), rightMeter.get() })
+        addAndMakeVisible (c);
+
+    scope = std::make_unique<StereoScope>();
+    addAndMakeVisible (scope.get());
+
+    // The list is walked by the audio thread only while the flag is set.
+    processor->audioListeners.addIfNotAlreadyThere (scope.get());
+    processor->audioListenersEnabled.exchange (true);
+
+    generalTab = std::make_unique<GeneralTab>();
+    addAndMakeVisible (generalTab.get());
+    generalTab->setPluginStateAndMainUI (state, this);
+
+    keys = std::make_unique<Keys> (*processor);
+    addAndMakeVisible (keys.get());
+
+    const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
+    if (!state.libraryFound.load())
+    {
+        findLibraryPage = std::make_unique<NoticePage> (
+            juce::translate ("The instrument library was not found. Install it or locate its folder."));
+        addAndMakeVisible (findLibraryPage.get());
+        findLibraryPage->setBounds (0, 0, window.getWidth(), window.getHeight());
+    }
+    setSize (window.getWidth(), window.getHeight());
+
+    state.bind (PITCH_WHEEL, pitchWheelKnob.get());
+    state.bind (MOD_WHEEL, modWheelKnob.get());
+
+    startTimer (timerIntervalMs);
+
+    if (auto* meter = findMeter())
+        meter->addListener (this);
+
+    state.addStringParameterListener (REVERB_IR_NAME, this);
+
+    processor->mainWindowOpen = true;
+    setWantsKeyboardFocus (true);
+}
+
+MainUI::~MainUI()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    stopTimer();
+
+    processor->mainWindowOpen = false;
+
+    processor->audioListenersEnabled.exchange (false);
+    processor->audioListeners.removeAllInstancesOf (scope.get());
+
+    if (auto* reverbIr = state.getStringParameter (REVERB_IR_NAME))
+        reverbIr->removeListener (this);
+
+    // No parameter may keep a pointer to a widget deleted below.
+    for (auto* parameter : state.parameters)
+        parameter->unbindComponents();
+
+    if (auto* meter = findMeter())
+        meter->removeListener (this);
+    state.removeListener (this);
+
+    missingInstrumentPage.reset();
+    findLibraryPage.reset();
+    keys.reset();
+    generalTab.reset();
+    scope.reset();
+    pitchWheelKnob.reset();
+    modWheelKnob.reset();
+    leftMeter.reset();
+    rightMeter.reset();
+}
+
+tessan::LevelMeter* MainUI::findMeter() const
+{
+    for (auto* meter : state.levelMeters)
+        if (meter->name == "Meter")
+            return meter;
+    return nullptr;
+}
+
+void MainUI::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff161616));
+}
+
+void MainUI::resized()
+{
+    // The skin's layout file takes over these places once it is read.
+    scope->setBounds (100, 60, 1500, 300);
+    generalTab->setBounds (100, 400, 1500, 500);
+    leftMeter->setBounds (1680, 60, 40, 840);
+    rightMeter->setBounds (1730, 60, 40, 840);
+    pitchWheelKnob->setBounds (20, 980, 70, 280);
+    modWheelKnob->setBounds (100, 980, 70, 280);
+    keys->setBounds (190, 960, 1590, 320);
+    for (auto* page : { findLibraryPage.get(), missingInstrumentPage.get() })
+        if (page != nullptr)
+            page->setBounds (getLocalBounds());
+}
+
+bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return keys->keyPressed (key);
+}
+
+bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
+{
+    return keys->keyStateChanged (isKeyDown);
+}
+
+void MainUI::timerCallback()
+{
+    if (synthesiser->pitchWheelMoved.load())
+    {
+        pitchWheelKnob->setValue (synthesiser->pitchWheelPosition.load(), juce::dontSendNotification);
+        synthesiser->pitchWheelMoved = false;
+    }
+    if (synthesiser->modWheelMoved.load())
+    {
+        modWheelKnob->setValue (synthesiser->modWheelPosition.load(), juce::dontSendNotification);
+        synthesiser->modWheelMoved = false;
+    }
+
+    if (state.instrumentMissing.load())
+    {
+        missingInstrumentPage = std::make_unique<NoticePage> (juce::translate (
+            "The instrument of this preset is missing. Locate the folder containing the Library."));
+        addAndMakeVisible (missingInstrumentPage.get());
+        missingInstrumentPage->setBounds (getLocalBounds());
+        state.instrumentMissing = false;
+    }
+}
+
+double MainUI::meterDecibels (float level)
+{
+    const double db = level > 0.0f ? 20.0 * std::log10 ((double) level) : -96.0;
+    return db < meterFloorDb ? meterFloorDb : db;
+}
+
+void MainUI::updateLevelMetersUI (float left, float right)
+{
+    leftMeter->setValue (meterDecibels (left), juce::sendNotificationAsync);
+    rightMeter->setValue (meterDecibels (right), juce::sendNotificationAsync);
+}
+
+void MainUI::presetLoaded()
+{
+    repaint();
+}
+
+void MainUI::StringChanged (juce::String, juce::String) {}
