@@ -125,6 +125,17 @@ tessan::LevelMeter* MainUI::findMeter() const
 void MainUI::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff161616));
+
+    // Bar sliders draw only their value; the wells show where the wheels and
+    // meters are when they stand at zero.
+    for (auto* c : { pitchWheelKnob.get(), modWheelKnob.get(), leftMeter.get(), rightMeter.get() })
+    {
+        const auto well = c->getBounds().toFloat().expanded (2.0f);
+        g.setColour (juce::Colour (0xff2c2c2c));
+        g.fillRoundedRectangle (well, 3.0f);
+        g.setColour (juce::Colour (0xff444444));
+        g.drawRoundedRectangle (well, 3.0f, 1.0f);
+    }
 }
 
 void MainUI::resized()

@@ -51,6 +51,11 @@ void StereoScope::paint (juce::Graphics& g)
     const auto h = (float) getHeight();
     const auto colour = findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId);
 
+    // Frame and zero line, so the scope is seen before any sound arrives.
+    g.setColour (colour.withAlpha (0.25f));
+    g.drawRect (getLocalBounds(), 1);
+    g.drawHorizontalLine (getHeight() / 2, 0.0f, w);
+
     auto trace = [&] (const std::array<float, blockLength>& samples, juce::Colour c)
     {
         juce::Path path;
