@@ -208,19 +208,27 @@ bool StarterLibraryWriter::writePresets (bool force, Report& report) const
     return true;
 }
 
-bool StarterLibraryWriter::installFile (const juce::File& source, const juce::File& target, bool force,
-                                        Report& report) const
+StarterLibraryWriter::TargetCheck StarterLibraryWriter::checkTarget (const juce::File& target, bool force,
+                                                                     Report& report)
 {
     if (target.isDirectory())
     {
         report.messages.add (target.getFullPathName() + " is a folder; it was not replaced.");
-        return false;
+        return TargetCheck::blocked;
     }
     if (target.exists() && !force)
     {
         report.kept.add (target.getFullPathName());
-        return true;
+        return TargetCheck::keep;
     }
+    return TargetCheck::write;
+}
+
+bool StarterLibraryWriter::installFile (const juce::File& source, const juce::File& target, bool force,
+                                        Report& report) const
+{
+    if (const auto check = checkTarget (target, force, report); check != TargetCheck::write)
+        return check == TargetCheck::keep;
     // Copied under a name nothing lists, then renamed over the target.
     const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
     if (!target.getParentDirectory().createDirectory() || !source.copyFileTo (partial) ||
@@ -238,16 +246,8 @@ bool StarterLibraryWriter::writeAudioFile (const juce::File& target, juce::Audio
                                            int bitsPerSample, const Render& render, bool force,
                                            Report& report) const
 {
-    if (target.isDirectory())
-    {
-        report.messages.add (target.getFullPathName() + " is a folder; it was not replaced.");
-        return false;
-    }
-    if (target.exists() && !force)
-    {
-        report.kept.add (target.getFullPathName());
-        return true;
-    }
+    if (const auto check = checkTarget (target, force, report); check != TargetCheck::write)
+        return check == TargetCheck::keep;
     if (!target.getParentDirectory().createDirectory())
     {
         report.messages.add ("Could not create " + target.getParentDirectory().getFullPathName() + ".");

@@ -69,6 +69,15 @@ private:
     // Saves the presets through a processor built on a scratch root, then
     // installs them here.
     bool writePresets (bool force, Report& report) const;
+    enum class TargetCheck
+    {
+        write,
+        keep,
+        blocked
+    };
+    // Whether target is to be written: an existing file is kept unless force
+    // is on; a folder in its place is never replaced.
+    static TargetCheck checkTarget (const juce::File& target, bool force, Report& report);
     // Copies source over target, unless target exists and force is off.
     bool installFile (const juce::File& source, const juce::File& target, bool force, Report& report) const;
     bool writeAudioFile (const juce::File& target, juce::AudioFormat& format, int bitsPerSample,
