@@ -1,5 +1,6 @@
 #include "ui/ZelComboBox.h"
 #include "support/MessageLoop.h"
+#include "ui/MouseSimulation.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,23 @@ TEST_F (ZelComboBoxTest, ArrowsStepThroughItemsAndStopAtBothEnds)
     box.buttonClicked (box.previousButton.get());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return counter.changes == 3; }));
     EXPECT_EQ (box.getSelectedId(), 12);
+}
+
+TEST_F (ZelComboBoxTest, HoverShowsTheArrowsAPressOnOneDoesNotOpenThePopupAndAChoiceHidesThem)
+{
+    box.mouseEnter (mouseEventAt (box, { 100.0f, 20.0f }));
+    EXPECT_TRUE (box.mouseIsOver);
+    EXPECT_TRUE (box.previousButton->isVisible());
+    EXPECT_TRUE (box.nextButton->isVisible());
+
+    box.mouseDown (mouseEventAt (*box.nextButton, { 10.0f, 10.0f }));
+    EXPECT_FALSE (box.isPopupActive());
+
+    box.setSelectedId (13, juce::sendNotificationSync);
+    EXPECT_FALSE (box.mouseIsOver);
+    EXPECT_FALSE (box.previousButton->isVisible());
+    EXPECT_FALSE (box.nextButton->isVisible());
+    EXPECT_EQ (box.currentIndex, 2);
 }
 
 TEST_F (ZelComboBoxTest, DrawsTheSelectedTextInTheAccentAndHidesItsLabel)
