@@ -3,7 +3,9 @@
 #include "Identifiers.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "state/TextNumbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -51,6 +53,15 @@ MainUI::MainUI (tessan::PluginState& s)
     processor->audioListeners.addIfNotAlreadyThere (scope.get());
     processor->audioListenersEnabled.exchange (true);
 
+    presetBox = std::make_unique<tessan::ZelComboBox> (false);
+    presetBox->setTextWhenNothingSelected ({});
+    presetBox->setTextWhenNoChoicesAvailable (juce::translate ("Select a Category (Bank) from the browser"));
+    presetBox->highlightOnHover = true;
+    presetBox->getProperties().set ("Colour2", true);
+    presetBox->drawOutline = false;
+    presetBox->addListener (this);
+    addAndMakeVisible (presetBox.get());
+
     generalTab = std::make_unique<GeneralTab>();
     addAndMakeVisible (generalTab.get());
     generalTab->setPluginStateAndMainUI (state, this);
@@ -75,6 +86,10 @@ MainUI::MainUI (tessan::PluginState& s)
 
     if (auto* meter = findMeter())
         meter->addListener (this);
+
+    // The browser would report its current bank here; the box lists all of them.
+    refillPresetBox();
+    presetBox->setText (state.presetName, juce::dontSendNotification);
 
     state.addStringParameterListener (REVERB_IR_NAME, this);
 
@@ -102,11 +117,13 @@ MainUI::~MainUI()
     if (auto* meter = findMeter())
         meter->removeListener (this);
     state.removeListener (this);
+    presetBox->removeListener (this);
 
     missingInstrumentPage.reset();
     findLibraryPage.reset();
     keys.reset();
     generalTab.reset();
+    presetBox.reset();
     scope.reset();
     pitchWheelKnob.reset();
     modWheelKnob.reset();
@@ -148,6 +165,7 @@ void MainUI::resized()
     pitchWheelKnob->setBounds (20, 980, 70, 280);
     modWheelKnob->setBounds (100, 980, 70, 280);
     keys->setBounds (190, 960, 1590, 320);
+    presetBox->setBounds (readPosition (state, "Preset", { 650, 8, 500, 44 }));
     for (auto* page : { findLibraryPage.get(), missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
@@ -200,7 +218,104 @@ void MainUI::updateLevelMetersUI (float left, float right)
 
 void MainUI::presetLoaded()
 {
+    presetBox->setText (state.presetName, juce::dontSendNotification);
     repaint();
 }
 
 void MainUI::StringChanged (juce::String, juce::String) {}
+
+void MainUI::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box != presetBox.get())
+        return;
+    const auto file = getPresetFileForId (presetBox->getSelectedId());
+    if (file != juce::File())
+        presetSelected (file);
+}
+
+juce::File MainUI::getPresetRoot() const
+{
+    const auto* expansion = state.getStringParameter (EXPANSION);
+    const auto name = expansion != nullptr ? expansion->value : juce::String();
+    return state.dataFolder.getChildFile ("Presets").getChildFile (name);
+}
+
+juce::File MainUI::getPresetFileForId (int itemId) const
+{
+    return itemId >= 1 && itemId <= presetBoxFiles.size() ? presetBoxFiles.getReference (itemId - 1)
+                                                          : juce::File();
+}
+
+void MainUI::refillPresetBox()
+{
+    presetBox->clear (juce::dontSendNotification);
+    presetBoxFiles.clearQuick();
+
+    const auto root = getPresetRoot();
+    // An empty data folder would make the root a relative path: list nothing.
+    if (state.dataFolder == juce::File() || !root.isDirectory())
+        return;
+
+    const auto byName = [] (const juce::File& a, const juce::File& b)
+    { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; };
+    auto banks = root.findChildFiles (juce::File::findDirectories, false, "*");
+    std::sort (banks.begin(), banks.end(), byName);
+    for (const auto& bank : banks)
+    {
+        auto presets =
+            bank.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
+        if (presets.isEmpty())
+            continue;
+        std::sort (presets.begin(), presets.end(),
+                   [] (const juce::File& a, const juce::File& b) {
+                       return a.getFileNameWithoutExtension().compareIgnoreCase (
+                                  b.getFileNameWithoutExtension()) < 0;
+                   });
+        presetBox->addSectionHeading (bank.getFileNameWithoutExtension());
+        for (const auto& preset : presets)
+        {
+            presetBoxFiles.add (preset);
+            presetBox->addItem (preset.getFileNameWithoutExtension(), presetBoxFiles.size());
+        }
+    }
+}
+
+void MainUI::presetSelected (const juce::File& file)
+{
+    refillPresetBox();
+    const auto shownText = getPresetRoot().getFileNameWithoutExtension() + "/" +
+                           file.getParentDirectory().getFileName() + "/" + file.getFileNameWithoutExtension();
+    presetBox->setText (shownText, juce::dontSendNotification);
+
+    // A preset never changes the selected expansion.
+    auto* expansion = state.getStringParameter (EXPANSION);
+    const auto expansionName = expansion != nullptr ? expansion->value : juce::String();
+    const bool loaded = state.loadPreset (file);
+    if (expansion != nullptr)
+        expansion->setValue (expansionName);
+
+    if (loaded)
+    {
+        // Only a preset that loaded is the one a quick save may write over.
+        currentPresetFile = file.getFullPathName();
+        presetBox->setText (shownText, juce::dontSendNotification);
+    }
+    else
+    {
+        // The state is unchanged, so the box goes back to naming its preset.
+        presetBox->setText (state.presetName, juce::dontSendNotification);
+    }
+
+    processor->updateHostDisplay();
+}
+
+juce::Rectangle<int> MainUI::readPosition (const tessan::PluginState& s, const juce::String& key,
+                                           juce::Rectangle<int> fallback)
+{
+    if (s.positions == nullptr || !s.positions->hasAttribute (key))
+        return fallback;
+    const auto tokens =
+        juce::StringArray::fromTokens (s.positions->getStringAttribute (key), ",; \t\r\n", "");
+    return { tessan::parseInt (tokens[0]), tessan::parseInt (tokens[1]), tessan::parseInt (tokens[2]),
+             tessan::parseInt (tokens[3]) };
+}

@@ -8,6 +8,7 @@
 #include "audio/LevelMeter.h"
 #include "state/PluginState.h"
 #include "state/StringParameter.h"
+#include "ui/ZelComboBox.h"
 
 #include <memory>
 
@@ -17,8 +18,12 @@ class TavoriAudioProcessorEditor;
 
 // The main window's one content component, laid out at the skin's window
 // size and scaled by the editor. So far it holds the scope, the keyboard
-// page with the pitch and modulation wheels, the output meters and the
-// general settings page; the library pages are plain notices.
+// page with the pitch and modulation wheels, the output meters, the preset
+// box and the general settings page; the library pages are plain notices.
+//
+// Until the preset browser exists the preset box lists every bank of the
+// preset root (data folder / "Presets" / the EXPANSION name) itself, one
+// section per bank, and loads the chosen file.
 //
 // It registers wherever it needs reports (the state's preset-load
 // listeners, a string parameter, the level meter "Meter", the processor's
@@ -29,6 +34,7 @@ class TavoriAudioProcessorEditor;
 // thread while audioListenersEnabled is set.
 class MainUI : public juce::Component,
                public juce::Timer,
+               public juce::ComboBox::Listener,
                public tessan::LevelMeter::Listener,
                public tessan::PluginState::Listener,
                public tessan::StringParameter::Listener,
@@ -53,12 +59,30 @@ public:
     void presetLoaded() override;
     void afterHostHasLoadedState() override {}
     void StringChanged (juce::String name, juce::String value) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+
+    // Loads a preset file as a choice in the browser would, keeping the
+    // selected expansion; the box shows root / bank / preset afterwards.
+    void presetSelected (const juce::File& file);
+    // Re-reads the preset root into the box: a heading per bank that holds
+    // presets, then its presets with ids counting on from 1.
+    void refillPresetBox();
+    // Data folder / "Presets" / the EXPANSION name.
+    juce::File getPresetRoot() const;
+    // The preset file behind a box item id; none for an unknown id.
+    juce::File getPresetFileForId (int itemId) const;
+
+    // A rectangle of the skin's positions element, or the fallback when the
+    // element or the key is absent.
+    static juce::Rectangle<int> readPosition (const tessan::PluginState& state, const juce::String& key,
+                                              juce::Rectangle<int> fallback);
 
     // Decibels shown for a linear level: -46 for silence and anything quieter.
     static double meterDecibels (float level);
 
     static constexpr int timerIntervalMs = 66;
     static constexpr double meterFloorDb = -46.0;
+    static constexpr const char* presetFileExtension = ".tavoriPreset";
 
     tessan::PluginState& state;
     TavoriAudioProcessor* processor = nullptr;
@@ -72,11 +96,17 @@ public:
     std::unique_ptr<juce::Slider> modWheelKnob;
     std::unique_ptr<juce::Slider> leftMeter;
     std::unique_ptr<juce::Slider> rightMeter;
+    std::unique_ptr<tessan::ZelComboBox> presetBox;
+    // Full path of the preset last chosen, empty until one loads.
+    juce::String currentPresetFile;
     std::unique_ptr<NoticePage> findLibraryPage;
     std::unique_ptr<NoticePage> missingInstrumentPage;
 
 private:
     tessan::LevelMeter* findMeter() const;
+
+    // Index i holds the file of item id i + 1.
+    juce::Array<juce::File> presetBoxFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)
 };

@@ -1,0 +1,138 @@
+#include "ui/EditorFixture.h"
+
+#include "Identifiers.h"
+#include "starter_library/StarterLibraryWriter.h"
+#include "starter_library/StarterPresets.h"
+#include "support/TempFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace tavori::test;
+
+namespace
+{
+// The starter library is written once and copied into each test's clean settings root.
+class PresetBoxStarterTest : public EditorFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        library = std::make_unique<TempFolder>();
+        const tavori::starter::StarterLibraryWriter writer (library->getFolder());
+        const auto report = writer.write (false);
+        writeFailure = report.outcome == tavori::starter::StarterLibraryWriter::Outcome::installed
+                           ? juce::String()
+                           : report.messages.joinIntoString ("\n");
+    }
+
+    static void TearDownTestSuite() { library.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (writeFailure.isEmpty()) << writeFailure;
+        ASSERT_TRUE (library->getFolder().copyDirectoryTo (settingsRoot()));
+        // The location file names its folder by full path: point it at the copy.
+        const tavori::starter::StarterLibraryWriter copy (settingsRoot());
+        juce::XmlElement location ("Settings");
+        location.setAttribute ("UserInstrDir", "1");
+        location.setAttribute ("InstrumentDir", copy.getInstrumentFolder().getFullPathName());
+        ASSERT_TRUE (location.writeTo (copy.getLocationFile()));
+        build();
+        processor->prepareToPlay (44100.0, 512);
+        openEditor();
+    }
+
+    static std::unique_ptr<TempFolder> library;
+    static juce::String writeFailure;
+};
+
+std::unique_ptr<TempFolder> PresetBoxStarterTest::library;
+juce::String PresetBoxStarterTest::writeFailure;
+
+TEST_F (PresetBoxStarterTest, AFreshStartListsTheStarterBanksAndPresets)
+{
+    // Bank -> preset names, from the library's own table.
+    std::map<juce::String, juce::StringArray> expected;
+    for (const auto& preset : tavori::starter::StarterPresets::getPresets())
+    {
+        const juce::File file = dataFolder().getChildFile (preset.relativePath);
+        if (file.getParentDirectory().getParentDirectory() == dataFolder().getChildFile ("Presets/ALL"))
+            expected[file.getParentDirectory().getFileName()].add (file.getFileNameWithoutExtension());
+    }
+    ASSERT_EQ (expected.size(), 3u);
+
+    juce::StringArray banks;
+    for (const auto& entry : expected)
+        banks.add (entry.first);
+    banks.sort (true);
+    std::vector<juce::String> expectedEntries;
+    for (const auto& bank : banks)
+    {
+        expectedEntries.push_back ("# " + bank);
+        auto names = expected[bank];
+        names.sort (true);
+        for (const auto& name : names)
+            expectedEntries.push_back (name);
+    }
+
+    auto& box = *mainUI().presetBox;
+    std::vector<juce::String> shown;
+    int nextId = 1;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader)
+            shown.push_back ("# " + item.text);
+        else
+        {
+            shown.push_back (item.text);
+            EXPECT_EQ (item.itemID, nextId++) << item.text;
+        }
+    }
+    EXPECT_EQ (shown, expectedEntries);
+    EXPECT_EQ (box.getText(), "Init");
+    EXPECT_TRUE (box.isVisible());
+    EXPECT_EQ (mainUI().findLibraryPage, nullptr) << "the starter library counts as installed";
+}
+
+TEST_F (PresetBoxStarterTest, ChoosingSoftTinesLoadsItsInstrumentAndANotePlays)
+{
+    auto& p = *processor;
+    auto& box = *mainUI().presetBox;
+    ASSERT_EQ (p.instrumentWave.getFile(), juce::File()) << "a fresh start has no instrument";
+
+    int id = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == "Soft Tines")
+            id = box.getItemId (i);
+    ASSERT_NE (id, 0);
+    box.setSelectedId (id, juce::sendNotificationSync);
+
+    EXPECT_EQ (p.state.presetName, "Soft Tines");
+    EXPECT_EQ (p.state.bankName, "Keys");
+    EXPECT_EQ (box.getText(), "ALL/Keys/Soft Tines");
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 60000));
+    ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        p.processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const float x = buffer.getSample (ch, i);
+                ASSERT_TRUE (std::isfinite (x));
+                energy += (double) x * x;
+            }
+    }
+    EXPECT_GT (energy, 1.0e-3);
+}
+} // namespace
