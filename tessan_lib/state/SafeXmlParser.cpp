@@ -44,7 +44,18 @@ SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes)
     juce::XmlDocument document (text);
     result.element = document.getDocumentElement();
     if (result.element == nullptr)
+    {
         result.error = document.getLastParseError();
+    }
+    else if (!text.trimEnd().endsWithChar ('>'))
+    {
+        // A well-formed document always ends with '>' (its root's end tag or
+        // a trailing comment). JUCE returns an element cut off inside its
+        // start tag without an error, and loading that would reset every
+        // value the file no longer holds.
+        result.element.reset();
+        result.error = "the text ends before its last tag is closed";
+    }
     return result;
 }
 

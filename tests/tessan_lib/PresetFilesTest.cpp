@@ -85,6 +85,26 @@ TEST_F (PresetFilesTest, LoadingBrokenFilesReportsToTheDebugFile)
     }
 }
 
+TEST_F (PresetFilesTest, AFileCutOffInsideATagChangesNothing)
+{
+    // JUCE's parser accepts these without an error; loading them would reset
+    // every parameter the file no longer holds.
+    state.getParameter ("gain")->setValue (0.25f);
+    for (auto text :
+         { "<PluginState gain=\"1\"", "<PluginState gain=\"1\" ", "<PluginState gain=\"1\"><Seq a=\"2\"" })
+    {
+        const auto file = root.getChildFile ("cut.tessan");
+        file.replaceWithText (text);
+        EXPECT_FALSE (state.loadPreset (file)) << text;
+        EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f) << text;
+    }
+    // Whitespace and a comment after the root are still a whole document.
+    const auto whole = root.getChildFile ("whole.tessan");
+    whole.replaceWithText ("<PluginState gain=\"1\"/>\n<!-- saved -->\n");
+    EXPECT_TRUE (state.loadPreset (whole));
+    EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 1.0f);
+}
+
 TEST_F (PresetFilesTest, LoadingAnotherRootTakesOnlyTheNames)
 {
     const auto file = root.getChildFile ("Pads").getChildFile ("Warm.tessan");
