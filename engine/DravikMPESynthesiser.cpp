@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -477,49 +478,76 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
     const bool lfosRun = lfoUsed;
     const bool env1 = envelope1.used, env2 = envelope2.used;
 
-    for (int j = first; j < end; ++j)
-    {
-        noteNumberBuffer[j] = noteNumber;
-
-        for (int k = 0; k < numExpressionSlots; ++k)
-            expressionBuffers[k][j] = expressionSlots[k].getNextOutput();
-
-        if (env1)
+    // Each source fills its buffer for the sub-block in turn: none reads another.
+    std::fill (noteNumberBuffer + first, noteNumberBuffer + end, noteNumber);
+    for (int k = 0; k < numExpressionSlots; ++k)
+        expressionSlots[k].renderOutput (expressionBuffers[k] + first, numSamples);
+    if (env1)
+        for (int j = first; j < end; ++j)
             envelope1Buffer[j] = envelope1.process();
-        if (env2)
+    if (env2)
+        for (int j = first; j < end; ++j)
             envelope2Buffer[j] = envelope2.process();
 
-        if (!lfosRun)
-            continue;
+    if (!lfosRun)
+        return;
 
+    bool oscMode[numLfos];
+    float octave[numLfos], ratePitch[numLfos];
+    for (int k = 0; k < numLfos; ++k)
+    {
+        oscMode[k] = lfoOscillatorMode[k].load (std::memory_order_relaxed);
+        octave[k] = lfoOctaveOffset[k].load (std::memory_order_relaxed);
+        ratePitch[k] = lfoRatePitch[k].load (std::memory_order_relaxed);
+    }
+
+    // The rows summed per sample, resolved once for the sub-block, in row order.
+    struct Row
+    {
+        float* dest;
+        const float* source;
+        float amount;
+        int index;
+    };
+    Row rows[std::tuple_size<decltype (lfoRows)>::value];
+    for (int r = 0; r < numLfoRows; ++r)
+    {
+        const auto* row = lfoRows[(size_t) r];
+        rows[r] = { matrix->getDestinationBuffer (row->dest), sources[row->source], row->modAmt, row->dest };
+    }
+    float* const scaled1 = lfo1LevelModulated ? levelBuffers[0] : nullptr;
+    float* const scaled2 = lfo2LevelModulated ? levelBuffers[1] : nullptr;
+
+    // Only the lanes of LFO 1 and 2 are read.
+    static_assert (lfoLanes[1] + 1 == lfoLanes[0]);
+    lfoOscillator.beginBlock();
+    for (int j = first; j < end; ++j)
+    {
         // The speed of the previous sample: this sample's sums come after.
         const int previous = juce::jmax (j, 1) - 1;
         for (int k = 0; k < numLfos; ++k)
         {
             const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
             lfoOscillator.pitch[lfoLanes[k]] =
-                lfoOscillatorMode[k].load (std::memory_order_relaxed)
-                    ? speed + noteNumberBuffer[j] + lfoOctaveOffset[k].load (std::memory_order_relaxed)
-                    : (1.0f - 2.0f * speed) * lfoRatePitch[k].load (std::memory_order_relaxed);
+                oscMode[k] ? speed + noteNumberBuffer[j] + octave[k] : (1.0f - 2.0f * speed) * ratePitch[k];
         }
-        lfoOscillator.nextSamples();
+        lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
         lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
         lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
 
         for (int r = 0; r < numLfoRows; ++r)
-        {
-            const auto* row = lfoRows[(size_t) r];
-            float* dest = matrix->getDestinationBuffer (row->dest);
-            dest[j] += row->modAmt * sources[row->source][j];
-            if (values != nullptr)
-                values[row->dest] = dest[j];
-        }
+            rows[r].dest[j] += rows[r].amount * rows[r].source[j];
 
-        if (lfo1LevelModulated && levelBuffers[0] != nullptr)
-            lfo1Buffer[j] *= levelBuffers[0][j];
-        if (lfo2LevelModulated && levelBuffers[1] != nullptr)
-            lfo2Buffer[j] *= levelBuffers[1][j];
+        if (scaled1 != nullptr)
+            lfo1Buffer[j] *= scaled1[j];
+        if (scaled2 != nullptr)
+            lfo2Buffer[j] *= scaled2[j];
     }
+    lfoOscillator.endBlock();
+
+    if (values != nullptr && numSamples > 0)
+        for (int r = 0; r < numLfoRows; ++r)
+            values[rows[r].index] = rows[r].dest[end - 1];
 }
 
 void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples)
