@@ -893,9 +893,19 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     for (int k = 0; k < numExpressionSlots; ++k)
         expressionSlots[k].renderOutput (expressionBuffers[k] + s, n);
 
-    // 3.
-    for (float* b : { mixLeft, mixRight, envelope1Buffer, envelope2Buffer, lfo1Buffer, lfo2Buffer })
+    // 3. Buffers that are not written in full below start at zero.
+    const bool lfosRun = lfoOscillator.running.load (std::memory_order_relaxed);
+    for (float* b : { mixLeft, mixRight })
         juce::FloatVectorOperations::clear (b + s, n);
+    if (!modEnvelope1.used)
+        juce::FloatVectorOperations::clear (envelope1Buffer + s, n);
+    if (!modEnvelope2.used)
+        juce::FloatVectorOperations::clear (envelope2Buffer + s, n);
+    if (!lfosRun)
+    {
+        juce::FloatVectorOperations::clear (lfo1Buffer + s, n);
+        juce::FloatVectorOperations::clear (lfo2Buffer + s, n);
+    }
 
     // 4. Modulation envelopes.
     if (modEnvelope1.used)
@@ -906,7 +916,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
             envelope2Buffer[i] = modEnvelope2.process();
 
     // 5. LFOs, with their destinations summed per sample so one can modulate the other.
-    if (lfoOscillator.running.load (std::memory_order_relaxed))
+    if (lfosRun)
     {
         const float* speed1 = destination (destLfo1Speed);
         const float* speed2 = destination (destLfo2Speed);
@@ -1048,7 +1058,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
             if (volumeMod != nullptr)
                 gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
             if (useVelocity)
-                gain *= velocity.getNextValue();
+                gain *= velocity.isRamping() ? velocity.getNextValue() : velocity.target;
             const float env = ampEnvelopeStep (i);
             outLeft[i] += mixLeft[i] * gain * env;
             outRight[i] += mixRight[i] * gain * env;

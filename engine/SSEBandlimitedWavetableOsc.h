@@ -45,7 +45,7 @@ public:
     // A table published meanwhile is picked up by the next block.
     inline void beginBlock() noexcept;
     template <int firstLane, int laneCount>
-    inline void nextSamplesOfLanes() noexcept;
+    forcedinline void nextSamplesOfLanes() noexcept;
     inline void endBlock() noexcept;
 
     std::atomic<bool> running{ true };
@@ -71,7 +71,10 @@ private:
     static float wrapPhase (float p) noexcept;
 
     tessan::WavetableReader reader;
+    // Taken by beginBlock(): the storage, the wrap length it allows and the read limit.
     const tessan::Wavetable::Storage* blockStorage[numLanes] = {};
+    float blockWrap[numLanes] = {};
+    juce::uint32 blockLimit[numLanes] = {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SSEBandlimitedWavetableOsc)
 };
@@ -112,7 +115,10 @@ inline void SSEBandlimitedWavetableOsc::beginBlock() noexcept
     {
         const auto* table = wavetables[l].load (std::memory_order_acquire);
         const auto* published = table != nullptr ? table->getPublishedStorage() : nullptr;
-        blockStorage[l] = published != nullptr ? published : &tessan::Wavetable::getSilentStorage();
+        const auto* storage = published != nullptr ? published : &tessan::Wavetable::getSilentStorage();
+        blockStorage[l] = storage;
+        blockWrap[l] = std::fmin (wrapLength[l], (float) (storage->size - 1));
+        blockLimit[l] = (juce::uint32) std::min (indexLimit, storage->readLimit);
     }
 }
 
@@ -122,7 +128,7 @@ inline void SSEBandlimitedWavetableOsc::endBlock() noexcept
 }
 
 template <int firstLane, int laneCount>
-inline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
+forcedinline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
 {
     static_assert (firstLane >= 0 && laneCount > 0 && firstLane + laneCount <= numLanes);
     constexpr int endLane = firstLane + laneCount;
@@ -152,12 +158,12 @@ inline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
         phase[l] = p;
 
         const auto& s = *storage[l];
-        const float pos = p * std::fmin (wrapLength[l], (float) (s.size - 1));
+        const float pos = p * blockWrap[l];
         const auto whole = (juce::int32) pos;
         const float frac = pos - (float) whole;
 
         auto i0 = (juce::uint32) (tableOffset[l] + whole);
-        const auto limit = (juce::uint32) std::min (indexLimit, s.readLimit);
+        const auto limit = blockLimit[l];
         if (i0 > limit)
             i0 = limit;
         const float a = s.data[i0];
