@@ -6,7 +6,9 @@
 //
 // Each case renders a fresh engine with distinct held notes on samples that
 // outlast the run, so every voice sounds from the first block to the last.
-// Only the render is timed; each figure is the median of interleaved runs.
+// Only the render is timed, in processor time of the rendering thread (as
+// FluidSynth's user time is taken), the worst block by the wall clock; each
+// figure is the median of interleaved runs.
 // The fixed cost (the same engine with no note held) is reported apart and
 // taken off before dividing by the voices.
 //
@@ -29,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -263,6 +266,30 @@ double secondsSince (std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - t0).count();
 }
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+// The render's processor time: the loop's thread time less the wall time spent
+// outside the render (clearing, checking), so that time the thread spent
+// preempted by other programs does not count. Blocks are timed by the wall
+// clock, against their deadline.
+struct RenderClock
+{
+    double cpuStart = threadCpuSeconds();
+    std::chrono::steady_clock::time_point wallStart = std::chrono::steady_clock::now();
+    double inside = 0.0;
+
+    double renderSeconds() const
+    {
+        const double outside = secondsSince (wallStart) - inside;
+        return juce::jmax (0.0, threadCpuSeconds() - cpuStart - outside);
+    }
+};
+
 // One run of the synthesiser: the notes held from the first sample to the last.
 Figures runSynth (Library& library, const Sound& sound, int numNotes, double sampleRate, int blockSize,
                   double seconds)
@@ -276,6 +303,7 @@ Figures runSynth (Library& library, const Sound& sound, int numNotes, double sam
     const double deadline = blockSize / sampleRate;
     juce::AudioBuffer<float> block (2, blockSize);
     Figures f;
+    RenderClock clock;
     for (juce::int64 done = 0; done < totalSamples; done += blockSize)
     {
         block.clear();
@@ -285,13 +313,14 @@ Figures runSynth (Library& library, const Sound& sound, int numNotes, double sam
         const auto t0 = std::chrono::steady_clock::now();
         engine.synth.renderNextBlock (block, midi, 0, blockSize);
         const auto took = secondsSince (t0);
-        f.renderSeconds += took;
+        clock.inside += took;
         f.worstBlockShare = juce::jmax (f.worstBlockShare, took / deadline);
         f.audioSeconds += blockSize / sampleRate;
         if (done == 0)
             f.activeAtStart = engine.activeVoices();
         f.finite = f.finite && allFinite (block);
     }
+    f.renderSeconds = clock.renderSeconds();
     f.activeAtEnd = engine.activeVoices();
     return f;
 }
@@ -340,6 +369,7 @@ Figures runProcessor (const Library& library, const Sound& sound, int numNotes, 
     const double deadline = blockSize / sampleRate;
     juce::AudioBuffer<float> block (2, blockSize);
     Figures f;
+    RenderClock clock;
     for (juce::int64 done = 0; done < totalSamples; done += blockSize)
     {
         juce::MidiBuffer midi;
@@ -348,13 +378,14 @@ Figures runProcessor (const Library& library, const Sound& sound, int numNotes, 
         const auto t0 = std::chrono::steady_clock::now();
         processor.processBlock (block, midi);
         const auto took = secondsSince (t0);
-        f.renderSeconds += took;
+        clock.inside += took;
         f.worstBlockShare = juce::jmax (f.worstBlockShare, took / deadline);
         f.audioSeconds += blockSize / sampleRate;
         if (done == 0)
             f.activeAtStart = activeVoices (processor);
         f.finite = f.finite && allFinite (block);
     }
+    f.renderSeconds = clock.renderSeconds();
     f.activeAtEnd = activeVoices (processor);
     return f;
 }
