@@ -523,13 +523,18 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
     lfoOscillator.beginBlock();
     for (int j = first; j < end; ++j)
     {
-        // The speed of the previous sample: this sample's sums come after.
-        const int previous = juce::jmax (j, 1) - 1;
-        for (int k = 0; k < numLfos; ++k)
+        // The speed of the previous sample: this sample's sums come after. The
+        // pitch counts only on the steps that take it up (and it is left as the
+        // last sample set it).
+        if (lfoOscillator.updateCounter == 0 || j == end - 1)
         {
-            const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
-            lfoOscillator.pitch[lfoLanes[k]] =
-                oscMode[k] ? speed + noteNumberBuffer[j] + octave[k] : (1.0f - 2.0f * speed) * ratePitch[k];
+            const int previous = juce::jmax (j, 1) - 1;
+            for (int k = 0; k < numLfos; ++k)
+            {
+                const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
+                lfoOscillator.pitch[lfoLanes[k]] = oscMode[k] ? speed + noteNumberBuffer[j] + octave[k]
+                                                              : (1.0f - 2.0f * speed) * ratePitch[k];
+            }
         }
         lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
         lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];

@@ -962,12 +962,17 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         lfoOscillator.beginBlock();
         for (int i = s; i < e; ++i)
         {
-            const int prev = juce::jmax (i, 1) - 1;
-            for (int k = 0; k < 2; ++k)
+            // The pitch counts only on the steps that take it up (and it is
+            // left as the last sample set it).
+            if (lfoOscillator.updateCounter == 0 || i == e - 1)
             {
-                const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
-                lfoOscillator.pitch[lfoLanes[k]] =
-                    oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
+                const int prev = juce::jmax (i, 1) - 1;
+                for (int k = 0; k < 2; ++k)
+                {
+                    const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
+                    lfoOscillator.pitch[lfoLanes[k]] =
+                        oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
+                }
             }
             lfoOscillator.nextSamplesOfLanes<lfo2Lane, 2>();
             lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
