@@ -518,37 +518,55 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
     float* const scaled1 = lfo1LevelModulated ? levelBuffers[0] : nullptr;
     float* const scaled2 = lfo2LevelModulated ? levelBuffers[1] : nullptr;
 
-    // Only the lanes of LFO 1 and 2 are read.
+    // The speed of the previous sample: that sample's sums came before it.
+    const auto setPitch = [&] (int j)
+    {
+        const int previous = juce::jmax (j, 1) - 1;
+        for (int k = 0; k < numLfos; ++k)
+        {
+            const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
+            lfoOscillator.pitch[lfoLanes[k]] =
+                oscMode[k] ? speed + noteNumberBuffer[j] + octave[k] : (1.0f - 2.0f * speed) * ratePitch[k];
+        }
+    };
+
+    // The oscillator takes the pitch up once every 33 steps, and only there can
+    // a sum reach back into it: each stretch between two such steps is stepped
+    // first, then summed and scaled, the same operations on the same values as
+    // sample by sample. Only the lanes of LFO 1 and 2 are read.
     static_assert (lfoLanes[1] + 1 == lfoLanes[0]);
     lfoOscillator.beginBlock();
-    for (int j = first; j < end; ++j)
+    for (int from = first; from < end;)
     {
-        // The speed of the previous sample: this sample's sums come after. The
-        // pitch counts only on the steps that take it up (and it is left as the
-        // last sample set it).
-        if (lfoOscillator.updateCounter == 0 || j == end - 1)
+        const int to = juce::jmin (end, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
+        if (lfoOscillator.updateCounter == 0)
+            setPitch (from);
+        for (int j = from; j < to; ++j)
         {
-            const int previous = juce::jmax (j, 1) - 1;
-            for (int k = 0; k < numLfos; ++k)
-            {
-                const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
-                lfoOscillator.pitch[lfoLanes[k]] = oscMode[k] ? speed + noteNumberBuffer[j] + octave[k]
-                                                              : (1.0f - 2.0f * speed) * ratePitch[k];
-            }
+            lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
+            lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
+            lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
         }
-        lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
-        lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
-        lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
-
         for (int r = 0; r < numLfoRows; ++r)
-            rows[r].dest[j] += rows[r].amount * rows[r].source[j];
-
+        {
+            float* dest = rows[r].dest;
+            const float* source = rows[r].source;
+            const float amount = rows[r].amount;
+            for (int j = from; j < to; ++j)
+                dest[j] += amount * source[j];
+        }
         if (scaled1 != nullptr)
-            lfo1Buffer[j] *= scaled1[j];
+            for (int j = from; j < to; ++j)
+                lfo1Buffer[j] *= scaled1[j];
         if (scaled2 != nullptr)
-            lfo2Buffer[j] *= scaled2[j];
+            for (int j = from; j < to; ++j)
+                lfo2Buffer[j] *= scaled2[j];
+        from = to;
     }
     lfoOscillator.endBlock();
+    // The pitch is left as the last sample sets it.
+    if (numSamples > 0)
+        setPitch (end - 1);
 
     if (values != nullptr && numSamples > 0)
         for (int r = 0; r < numLfoRows; ++r)

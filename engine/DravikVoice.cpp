@@ -957,36 +957,54 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         float* const scaled1 = lfo1LevelModulated ? level1 : nullptr;
         float* const scaled2 = lfo2LevelModulated ? level2 : nullptr;
 
-        // The voice reads the lanes of LFO 1 and 2 only.
+        // The pitch of sample i, from the speed sums of the sample before.
+        const auto setPitch = [&] (int i)
+        {
+            const int prev = juce::jmax (i, 1) - 1;
+            for (int k = 0; k < 2; ++k)
+            {
+                const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
+                lfoOscillator.pitch[lfoLanes[k]] =
+                    oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
+            }
+        };
+
+        // The oscillator takes the pitch up once every 33 steps, and only there
+        // can a sum reach back into it. So each stretch between two such steps
+        // is stepped first, then summed and scaled: the same operations on the
+        // same values as sample by sample. The voice reads LFO 1 and 2 only.
         static_assert (lfo2Lane + 1 == lfo1Lane);
         lfoOscillator.beginBlock();
-        for (int i = s; i < e; ++i)
+        for (int from = s; from < e;)
         {
-            // The pitch counts only on the steps that take it up (and it is
-            // left as the last sample set it).
-            if (lfoOscillator.updateCounter == 0 || i == e - 1)
+            const int to = juce::jmin (e, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
+            if (lfoOscillator.updateCounter == 0)
+                setPitch (from);
+            for (int i = from; i < to; ++i)
             {
-                const int prev = juce::jmax (i, 1) - 1;
-                for (int k = 0; k < 2; ++k)
-                {
-                    const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
-                    lfoOscillator.pitch[lfoLanes[k]] =
-                        oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
-                }
+                lfoOscillator.nextSamplesOfLanes<lfo2Lane, 2>();
+                lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
+                lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
             }
-            lfoOscillator.nextSamplesOfLanes<lfo2Lane, 2>();
-            lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
-            lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
-
             for (int r = 0; r < numRows; ++r)
-                rows[r].dest[i] += rows[r].amount * rows[r].source[i];
-
+            {
+                float* d = rows[r].dest;
+                const float* src = rows[r].source;
+                const float amount = rows[r].amount;
+                for (int i = from; i < to; ++i)
+                    d[i] += amount * src[i];
+            }
             if (scaled1 != nullptr)
-                lfo1Buffer[i] *= scaled1[i];
+                for (int i = from; i < to; ++i)
+                    lfo1Buffer[i] *= scaled1[i];
             if (scaled2 != nullptr)
-                lfo2Buffer[i] *= scaled2[i];
+                for (int i = from; i < to; ++i)
+                    lfo2Buffer[i] *= scaled2[i];
+            from = to;
         }
         lfoOscillator.endBlock();
+        // The pitch is left as the last sample sets it.
+        setPitch (e - 1);
         for (int r = 0; r < numRows; ++r)
             matrixState.destinationValues[rows[r].index] = rows[r].dest[e - 1];
 
