@@ -56,6 +56,13 @@ bool flag (const T* p)
         return p != nullptr && *p;
 }
 
+// An envelope resting in sustain or idle: a step changes nothing and returns its output.
+bool atRest (const tessan::ADSR& envelope)
+{
+    const bool resting = envelope.stage == tessan::ADSR::sustain || envelope.stage == tessan::ADSR::idle;
+    return resting && envelope.previousStage == envelope.stage && !envelope.stageChanged;
+}
+
 double signedBend (juce::MPEValue bend)
 {
     const int v = bend.as14BitInt();
@@ -740,6 +747,7 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
     float knownPitch = 0.0f;
     double knownFactor = 0.0;
     bool known = false;
+    const bool envelopeRests = atRest (sampleEnvelope);
 
     for (int i = start; i < end; ++i)
     {
@@ -760,7 +768,7 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
             level = juce::jlimit (0.0f, 1.0f, level + levelMod[i]);
         if (readable)
             p.processWhileReading (l, r);
-        const float env = sampleEnvelope.process();
+        const float env = envelopeRests ? sampleEnvelope.output : sampleEnvelope.process();
         left[i] += l * level * env;
         right[i] += r * level * env;
     }
@@ -781,6 +789,7 @@ void DravikVoice::renderFilter (int s, int e)
     bool known = false;
     double knownPitch = 0.0;
     float knownResonance = 0.0f;
+    const bool envelopeRests = atRest (filterEnvelope);
 
     for (int i = s; i < e; ++i)
     {
@@ -790,7 +799,7 @@ void DravikVoice::renderFilter (int s, int e)
         if (amountMod != nullptr)
             a *= amountMod[i];
         if (a != 0.0f)
-            a *= filterEnvelope.process();
+            a *= envelopeRests ? filterEnvelope.output : filterEnvelope.process();
         else
             a = 0.0f;
         if (cutoffMod != nullptr)
@@ -908,12 +917,17 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     }
 
     // 4. Modulation envelopes.
-    if (modEnvelope1.used)
-        for (int i = s; i < e; ++i)
-            envelope1Buffer[i] = modEnvelope1.process();
-    if (modEnvelope2.used)
-        for (int i = s; i < e; ++i)
-            envelope2Buffer[i] = modEnvelope2.process();
+    for (auto [envelope, buffer] :
+         { std::pair (&modEnvelope1, envelope1Buffer), { &modEnvelope2, envelope2Buffer } })
+    {
+        if (!envelope->used)
+            continue;
+        if (atRest (*envelope))
+            std::fill (buffer + s, buffer + e, envelope->output);
+        else
+            for (int i = s; i < e; ++i)
+                buffer[i] = envelope->process();
+    }
 
     // 5. LFOs, with their destinations summed per sample so one can modulate the other.
     if (lfosRun)
@@ -1075,17 +1089,29 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         const bool useVelocity = relaxed (velocityOn);
         float* outLeft = output.getWritePointer (0);
         float* outRight = output.getWritePointer (1);
-        for (int i = s; i < e; ++i)
+        if (volumeMod == nullptr && !(useVelocity && velocity.isRamping()) && atRest (ampEnvelope))
         {
-            float gain = volume;
-            if (volumeMod != nullptr)
-                gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
-            if (useVelocity)
-                gain *= velocity.isRamping() ? velocity.getNextValue() : velocity.target;
-            const float env = ampEnvelopeStep (i);
-            outLeft[i] += mixLeft[i] * gain * env;
-            outRight[i] += mixRight[i] * gain * env;
+            // Nothing moves: one gain and one envelope value for the block.
+            const float gain = useVelocity ? volume * velocity.target : volume;
+            const float env = ampEnvelope.output;
+            for (int i = s; i < e; ++i)
+            {
+                outLeft[i] += mixLeft[i] * gain * env;
+                outRight[i] += mixRight[i] * gain * env;
+            }
         }
+        else
+            for (int i = s; i < e; ++i)
+            {
+                float gain = volume;
+                if (volumeMod != nullptr)
+                    gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
+                if (useVelocity)
+                    gain *= velocity.isRamping() ? velocity.getNextValue() : velocity.target;
+                const float env = ampEnvelopeStep (i);
+                outLeft[i] += mixLeft[i] * gain * env;
+                outRight[i] += mixRight[i] * gain * env;
+            }
     }
 
     // 13. Sample layer beside the filter.
