@@ -605,10 +605,14 @@ void DravikMPESynthesiser::renderReleaseSample (juce::AudioBuffer<float>& output
     float* left = output.getWritePointer (0);
     float* right = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
 
+    // One read of the release Wave for the sub-block.
+    const Wave::ScopedRead read (*releasePlayer.wave);
+    const bool readable = read.canRead();
     for (int j = first; j < end; ++j)
     {
         float l = 0.0f, r = 0.0f;
-        releasePlayer.process (l, r);
+        if (readable)
+            releasePlayer.processWhileReading (l, r);
         const float gain = releaseLevel.getNextValue() * releaseRandomGain;
         left[j] += l * gain;
         if (right != nullptr)

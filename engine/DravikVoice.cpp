@@ -1140,7 +1140,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
                 for (int i = s; i < e; ++i)
                 {
                     float l = 0.0f, r = 0.0f;
-                    releasePlayer.process (l, r);
+                    releasePlayer.processWhileReading (l, r);
                     outLeft[i] += l * g;
                     outRight[i] += r * g;
                 }
