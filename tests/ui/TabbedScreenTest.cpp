@@ -150,8 +150,8 @@ TEST_F (TabbedScreenTest, TheFirstImageTabStopsTheBarForGood)
     { return screen.createComponentSnapshot (screen.getLocalBounds(), false).getPixelAt (5, 195); };
     EXPECT_EQ (barPixel(), juce::Colours::red);
 
-    std::vector<int> gone;
-    auto* image = new NotingButton (gone, 1);
+    // The screen, a member, outlives the owner below and deletes the button.
+    auto* image = new tessan::ImageToggleButton();
     juce::Component owner;
     owner.addAndMakeVisible (image);
     image->setBounds (7, 8, 30, 20);
