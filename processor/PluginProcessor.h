@@ -89,8 +89,9 @@ public:
     std::unique_ptr<LibraryDownloader> libraryDownloader;
     TavoriExpansionInstaller expansionInstaller;
     // Receivers of every finished block, called last registered first while
-    // audioListenersEnabled is set. The main window registers before it sets
-    // the flag and clears the flag before it unregisters.
+    // audioListenersEnabled is set. The main window changes both under the
+    // callback lock: it registers before it sets the flag and clears the
+    // flag before it unregisters.
     juce::Array<tessan::AudioListener*> audioListeners;
     std::atomic<bool> audioListenersEnabled{ false };
     bool mpeMode = false;

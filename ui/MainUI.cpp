@@ -49,9 +49,12 @@ MainUI::MainUI (tessan::PluginState& s)
     scope = std::make_unique<StereoScope>();
     addAndMakeVisible (scope.get());
 
-    // The list is walked by the audio thread only while the flag is set.
-    processor->audioListeners.addIfNotAlreadyThere (scope.get());
-    processor->audioListenersEnabled.exchange (true);
+    {
+        // The audio thread walks the list under the callback lock, and only while the flag is set.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListeners.addIfNotAlreadyThere (scope.get());
+        processor->audioListenersEnabled.exchange (true);
+    }
 
     presetBox = std::make_unique<tessan::ZelComboBox> (false);
     presetBox->setTextWhenNothingSelected ({});
@@ -104,8 +107,13 @@ MainUI::~MainUI()
 
     processor->mainWindowOpen = false;
 
-    processor->audioListenersEnabled.exchange (false);
-    processor->audioListeners.removeAllInstancesOf (scope.get());
+    {
+        // A host may close the window while it plays: once this returns, no
+        // block is still calling the scope deleted below.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListenersEnabled.exchange (false);
+        processor->audioListeners.removeAllInstancesOf (scope.get());
+    }
 
     if (auto* reverbIr = state.getStringParameter (REVERB_IR_NAME))
         reverbIr->removeListener (this);
