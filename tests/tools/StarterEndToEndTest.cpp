@@ -305,6 +305,30 @@ TEST_F (StarterEndToEndTest, TheCommandLineRendersWhatTheRendererDoes)
     EXPECT_GT (initSound.audio.getMagnitude (0, initSound.audio.getNumSamples()), 0.05f);
 }
 
+TEST_F (StarterEndToEndTest, ARenderWarnsOfAnInstrumentFileThatDidNotLoadAndStillRenders)
+{
+    const auto damaged =
+        dataFolder().getSiblingFile ("Tavori2").getChildFile ("instruments/keys soft tines/5.tessanx");
+    ASSERT_TRUE (damaged.existsAsFile());
+    ASSERT_TRUE (damaged.replaceWithText ("fLaC, but no stream"));
+    const auto notes = phraseFor ("keys soft tines");
+    const auto midiFile = temp.getChildFile ("phrase.mid");
+    ASSERT_TRUE (writeMidiFile (midiFile, notes));
+    const auto wavFile = temp.getChildFile ("out.wav");
+
+    std::ostringstream out, err;
+    const auto code = tavori::render::RenderCommand::run (
+        { "--root", settingsRoot().getFullPathName(), "--preset",
+          dataFolder().getChildFile ("Presets/ALL/Keys/Soft Tines.tavoriPreset").getFullPathName(), "--tail",
+          "0.5", midiFile.getFullPathName(), wavFile.getFullPathName() },
+        out, err);
+    EXPECT_EQ (code, tavori::render::RenderCommand::rendered) << err.str();
+    EXPECT_TRUE (wavFile.existsAsFile());
+    const juce::String errors (err.str());
+    EXPECT_TRUE (errors.contains ("Warning: ") && errors.contains (damaged.getFullPathName())) << errors;
+    EXPECT_EQ (errors.indexOf ("Warning: "), errors.lastIndexOf ("Warning: ")) << "only the damaged file";
+}
+
 INSTANTIATE_TEST_SUITE_P (
     StarterPresets, StarterPhraseTest,
     ::testing::Values (RenderCase{ "Soft Tines", 44100.0, 512 }, RenderCase{ "Chorus Tines", 48000.0, 100 },
