@@ -738,6 +738,7 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         const std::lock_guard<std::recursive_mutex> sequencerLock (stepSequencer.getLock());
         stepSequencer.getOutputMidi().ensureSize (chunkMidiBytes);
     }
+    preparedForPlayback = true;
 }
 
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -13,6 +13,8 @@ Keys::Keys (TavoriAudioProcessor& p)
     keyboard = std::make_unique<TessanKeyboard> (processor.state.keyboardState);
     addAndMakeVisible (keyboard.get());
     rebuildMPEKeyboard();
+    // The main window gives it the focus on opening, so the computer keyboard plays at once.
+    setWantsKeyboardFocus (true);
 }
 
 Keys::~Keys()
