@@ -50,7 +50,7 @@ for name in names:
     noise = sum((p - q) ** 2 for p, q in zip(x, y))
     worst = max(abs(p - q) for p, q in zip(x, y))
     ratio = 10 * math.log10(noise / signal) if noise > 0 and signal > 0 else float("inf")
-    print(f"{name:32s} differs: {ratio:.1f} dB below the signal, largest difference {worst:.3g}")
+    print(f"{name:32s} differs: difference over signal {ratio:.1f} dB, largest difference {worst:.3g}")
 print("all renders identical" if different == 0 else f"{different} renders differ")
 sys.exit(1 if different else 0)
 PY
