@@ -17,12 +17,14 @@ seconds=${3:-6}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for side in reference build; do
-    dir=${!side}
-    mkdir -p "$work/$side"
-    "$dir/bench/EngineBenchmark" --dump "$work/$side" > "$work/$side.log"
-    "$dir/bench/RenderBenchmark" --seconds "$seconds" --dump "$work/$side" >> "$work/$side.log"
-done
+render() {
+    local dir=$1 out=$2
+    mkdir -p "$out"
+    "$dir/bench/EngineBenchmark" --dump "$out" > "$out.log"
+    "$dir/bench/RenderBenchmark" --seconds "$seconds" --dump "$out" >> "$out.log"
+}
+render "$reference" "$work/reference"
+render "$build" "$work/build"
 
 python3 - "$work/reference" "$work/build" <<'PY'
 import array, math, os, sys
