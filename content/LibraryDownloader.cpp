@@ -182,6 +182,8 @@ bool LibraryDownloader::writeCompletion (bool complete) const
     juce::XmlElement progressElement ("DownloadProgress");
     progressElement.setAttribute ("Done", complete ? "1" : "0");
 
+    if (dataFolder == juce::File() || !dataFolder.createDirectory())
+        return false;
     juce::FileOutputStream out (completionFile);
     if (out.failedToOpen())
         return false;
