@@ -90,7 +90,7 @@ void Download::doDownload (const juce::URL& urlToUse, const juce::File& archive)
         {
             juce::WebInputStream in (urlToUse, false);
             in.withConnectionTimeout (timeoutMs);
-            if (!in.connect (nullptr) || shouldStop())
+            if (!in.connect (nullptr) || in.getStatusCode() <= 0 || shouldStop())
             {
                 failed = true;
                 lastError = "No connection to " + urlToUse.toString (false);
