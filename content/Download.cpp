@@ -22,10 +22,28 @@ void Download::toFile (bool unzip)
         name = fileName;
     name = name.replaceCharacter ('_', ' ');
 
-    // An archive without a name stands for the library folder itself, which is there.
+    const auto refuse = [this] (const juce::String& reason)
+    {
+        archiveFile = juce::File();
+        targetFolder = juce::File();
+        succeeded = false;
+        failed = true;
+        lastError = reason;
+        isFinished = true;
+        if (finishedListener != nullptr)
+            finishedListener->finishedDownload (false, *this, true);
+    };
+
+    // Without a folder a name would resolve against the working folder.
+    if (downloadFolder == juce::File())
+        return refuse ("No download folder");
+
     if (name.isEmpty())
     {
-        archiveFile = downloadFolder.getChildFile (fileName);
+        // An archive without a name stands for the library folder itself.
+        if (!downloadFolder.isDirectory())
+            return refuse ("The library folder is missing");
+        archiveFile = juce::File();
         targetFolder = downloadFolder;
     }
     else if (ArchiveExtractor::isPlainName (fileName) && ArchiveExtractor::isPlainName (name))
@@ -36,18 +54,10 @@ void Download::toFile (bool unzip)
     else
     {
         // A name from the list never becomes a path outside the folder.
-        archiveFile = juce::File();
-        targetFolder = juce::File();
-        succeeded = false;
-        failed = true;
-        lastError = "Not a plain archive name: " + fileName;
-        isFinished = true;
-        if (finishedListener != nullptr)
-            finishedListener->finishedDownload (false, *this, true);
-        return;
+        return refuse ("Not a plain archive name: " + fileName);
     }
 
-    if (downloadFolder != juce::File() && targetFolder.isDirectory())
+    if (targetFolder.isDirectory())
     {
         succeeded = true;
         isFinished = true;

@@ -218,7 +218,9 @@ void LibraryDownloader::downloadSucceeded (ostr::DownloadManager*)
 
 void LibraryDownloader::downloadSucceededUI (ostr::DownloadManager*)
 {
-    done = true;
+    // A report that arrives after a new start was asked for belongs to the old pass.
+    if (!startJobPending.load() && !manager.isThreadRunning())
+        done = true;
 }
 
 void LibraryDownloader::downloadFailed (ostr::DownloadManager*)

@@ -168,9 +168,11 @@ TEST_F (LibraryDownloaderTest, AnEmptyListOrMissingArchivesAreFailuresNeverAComp
 
     writeArchiveList ("here.zip;missing.zip");
     serve ("here.zip", "here");
+    data().getChildFile ("LibraryDownloadCompleted.xml").deleteFile();
     LibraryDownloader d (library(), data(), true, true);
-    ASSERT_TRUE (
-        runMessageLoopUntil ([&d] { return d.started.load() && !d.manager.isThreadRunning(); }, 20000));
+    // The end of the pass: the failure is recorded.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return completionText().contains ("Done=\"0\""); }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([&d] { return !d.manager.isThreadRunning(); }));
     pumpMessages (50);
     EXPECT_TRUE (completionText().contains ("Done=\"0\""));
     EXPECT_FALSE (d.done.load());
@@ -214,8 +216,9 @@ TEST_F (LibraryDownloaderTest, AvailablePresetsAreThoseWhoseInstrumentArrivedSor
 
     LibraryDownloader d (library(), data(), true, true);
     // "pad" is missing while the server answers: an incomplete pass keeps the finished names.
-    ASSERT_TRUE (
-        runMessageLoopUntil ([&d] { return d.started.load() && !d.manager.isThreadRunning(); }, 20000));
+    // The end of the pass: the failure is recorded.
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return completionText().contains ("Done=\"0\""); }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([&d] { return !d.manager.isThreadRunning(); }));
     pumpMessages (50);
     ASSERT_EQ (d.manager.getFinishedNames(), juce::StringArray ({ "keys soft" }));
 
