@@ -270,3 +270,29 @@ TEST (LibraryDownloaderScramble, DecryptIsItsOwnInverse)
     EXPECT_NE (scrambled, name);
     EXPECT_EQ (LibraryDownloader::decrypt (scrambled, key), name);
 }
+
+TEST_F (LibraryDownloaderTest, AnExplicitStartDuringAPassStopsItAndWaitsBeforeTheListIsRebuilt)
+{
+    writeArchiveList ("slow.zip");
+    LoopbackServer::Answer stalled;
+    stalled.body = instrumentZip ("slow");
+    stalled.kind = LoopbackServer::Answer::Kind::stalled;
+    stalled.sendBytes = 10;
+    stalled.stalledMs = 8000;
+    server.setAnswer ("/Datastream/Tavori/slow.zip", stalled);
+
+    LibraryDownloader d (library(), data(), false, false);
+    d.manager.timeoutMs = 1000;
+    d.startDownloadLibrary();
+    ASSERT_TRUE (runMessageLoopUntil (
+        [this] { return server.getRequestCount ("/Datastream/Tavori/slow.zip") == 1; }, 10000));
+    ASSERT_TRUE (d.manager.isThreadRunning());
+
+    // The server mends; the restart stops the stalled pass and starts over.
+    serve ("slow.zip", "slow");
+    d.startDownloadLibrary();
+    ASSERT_TRUE (waitUntilDone (d));
+    EXPECT_EQ (server.getRequestCount ("/Datastream/Tavori/slow.zip"), 2);
+    EXPECT_TRUE (library().getChildFile ("slow/1.wav").existsAsFile());
+    EXPECT_TRUE (completionText().contains ("Done=\"1\""));
+}
