@@ -56,8 +56,9 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
 
-    // Every 66 ms: the missing-instrument page, the download bar and the
-    // wheels moved by MIDI.
+    // Every 66 ms: the missing-instrument page, the download bar, the
+    // audio-device notice, the keyboard focus once the window is on screen,
+    // and the wheels moved by MIDI.
     void timerCallback() override;
 
     // The library download's reports. downloadFailed may come on any thread:
@@ -121,9 +122,17 @@ public:
     double shownDownloadProgress = 0.0;
     std::unique_ptr<juce::ProgressBar> downloadBar;
     std::unique_ptr<juce::Label> downloadStatus;
+    // Shown in the stand-alone application while no audio device runs.
+    std::unique_ptr<juce::Label> audioDeviceNotice;
+    // The keyboard page took the focus when the window first showed, so the
+    // computer keyboard plays before anything is clicked.
+    bool keyboardFocusTaken = false;
+    int keyboardFocusAttempts = 0;
+    static constexpr int maxKeyboardFocusAttempts = 30;
 
 private:
     tessan::LevelMeter* findMeter() const;
+    void updateAudioDeviceNotice();
     void updateDownloadBar();
     void offerRetry (const juce::String& title);
 
