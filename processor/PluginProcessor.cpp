@@ -179,8 +179,7 @@ TavoriAudioProcessor::TavoriAudioProcessor()
 
 TavoriAudioProcessor::~TavoriAudioProcessor()
 {
-    if (libraryDownloader != nullptr && !libraryDownloader->done.load())
-        libraryDownloader->stop();
+    // Stops a running download and waits for it.
     libraryDownloader.reset();
 
     instrumentWave.removeListener (this);
@@ -202,6 +201,26 @@ void TavoriAudioProcessor::setUpLibraryDownloader (bool downloadComplete)
     libraryDownloader->setProgressTarget (&downloadProgress);
     if (libraryDownloader->done.load())
         libraryDownloader.reset();
+}
+
+void TavoriAudioProcessor::startDownloadLibrary()
+{
+    if (libraryDownloader != nullptr)
+    {
+        libraryDownloader->instrumentFolder = instrumentFolder;
+        libraryDownloader->startDownloadLibrary();
+        return;
+    }
+    libraryDownloader.reset();
+    libraryDownloader = std::make_unique<LibraryDownloader> (instrumentFolder, state.dataFolder,
+                                                             state.libraryFound.load(), true);
+    libraryDownloader->setProgressTarget (&downloadProgress);
+}
+
+void TavoriAudioProcessor::addDownloadManagerListener (ostr::DownloadManager::Listener* listener)
+{
+    if (libraryDownloader != nullptr && listener != nullptr)
+        libraryDownloader->manager.addListener (listener);
 }
 
 //==============================================================================

@@ -61,6 +61,14 @@ public:
     void sampleFinishedLoading() override;
     float LoadingOldParameterValueFromPreset (juce::String parameterID, float value) override;
 
+    // Message thread. Points an existing downloader at the current
+    // instrument folder and starts it again, or creates one that starts at
+    // once with its progress on downloadProgress.
+    void startDownloadLibrary();
+    // Adds the listener to the downloader's manager, once; null or no
+    // downloader: nothing.
+    void addDownloadManagerListener (ostr::DownloadManager::Listener* listener);
+
     // Repeating-key exclusive-or of the text's bytes: the same call scrambles
     // and descrambles. Instrument names use InstrumentNameScramble's key.
     static std::string decrypt (const std::string& text, const std::string& key);
@@ -85,7 +93,8 @@ public:
     DravikMPESynthesiser synth;
     juce::File instrumentFolder;
     // Written by the downloader's download thread, read by the main window.
-    double downloadProgress = 0.0;
+    std::atomic<double> downloadProgress{ 0.0 };
+    // Null once the library is complete.
     std::unique_ptr<LibraryDownloader> libraryDownloader;
     TavoriExpansionInstaller expansionInstaller;
     // Receivers of every finished block, called last registered first while
