@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tavori::test
+{
+// Counts heap allocations made by threads inside a ScopedAudioThread, which
+// marks a stretch of one thread as the audio thread. Outside such a scope the
+// hook costs one thread-local read per allocation, so the rest of the test
+// program is unaffected.
+//
+// Normal builds: the test program's own malloc, calloc and realloc forward to
+// the C library's and count when armed; operator new reaches them through
+// malloc. Sanitizer builds: the sanitizer's allocation hook, which sees
+// every allocation the sanitizer's allocator makes.
+class AllocationCounter
+{
+public:
+    class ScopedAudioThread
+    {
+    public:
+        ScopedAudioThread();
+        ~ScopedAudioThread();
+
+    private:
+        bool wasArmed;
+        JUCE_DECLARE_NON_COPYABLE (ScopedAudioThread)
+    };
+
+    // Allocations counted since the last reset, on every thread.
+    static juce::int64 getCount();
+    // Clears the count and the first allocation's record.
+    static void reset();
+    // The call stack of the first allocation counted since the last reset,
+    // one frame a line, or empty.
+    static juce::String describeFirst();
+    // False when the build has no hook (the count then stays zero).
+    static bool isActive();
+};
+} // namespace tavori::test
