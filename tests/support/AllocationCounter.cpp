@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <execinfo.h>
 
 namespace
@@ -11,20 +13,51 @@ thread_local bool armed = false;
 // allocations are not counted.
 thread_local bool capturing = false;
 std::atomic<juce::int64> count{ 0 };
-std::atomic<bool> firstTaken{ false };
+std::atomic<juce::int64> toleratedCount{ 0 };
+std::atomic<const char*> toleratedSymbol{ nullptr };
+std::atomic<int> stacksTaken{ 0 };
 constexpr int maxFrames = 48;
-void* firstFrames[maxFrames];
-std::atomic<int> numFirstFrames{ 0 };
+constexpr int maxStacks = 16;
+void* frames[maxStacks][maxFrames];
+int numFrames[maxStacks];
+std::atomic<int> numStacks{ 0 };
+
+bool isTolerated (void* const* stack, int n)
+{
+    const char* part = toleratedSymbol.load();
+    if (part == nullptr)
+        return false;
+    for (int i = 0; i < n; ++i)
+    {
+        Dl_info info;
+        if (dladdr (stack[i], &info) != 0 && info.dli_sname != nullptr &&
+            std::strstr (info.dli_sname, part) != nullptr)
+            return true;
+    }
+    return false;
+}
 
 void noteAllocation()
 {
     if (!armed || capturing)
         return;
-    count.fetch_add (1, std::memory_order_relaxed);
-    if (firstTaken.exchange (true))
-        return;
     capturing = true;
-    numFirstFrames.store (backtrace (firstFrames, maxFrames));
+    void* stack[maxFrames];
+    const int n = backtrace (stack, maxFrames);
+    if (isTolerated (stack, n))
+    {
+        toleratedCount.fetch_add (1, std::memory_order_relaxed);
+        capturing = false;
+        return;
+    }
+    count.fetch_add (1, std::memory_order_relaxed);
+    const int slot = stacksTaken.fetch_add (1);
+    if (slot < maxStacks)
+    {
+        std::memcpy (frames[slot], stack, sizeof (void*) * (size_t) n);
+        numFrames[slot] = n;
+        numStacks.fetch_add (1);
+    }
     capturing = false;
 }
 
@@ -101,21 +134,34 @@ void AllocationCounter::reset()
     void* warmUp[2];
     backtrace (warmUp, 2);
     count = 0;
-    numFirstFrames = 0;
-    firstTaken = false;
+    toleratedCount = 0;
+    numStacks = 0;
+    stacksTaken = 0;
+}
+
+juce::int64 AllocationCounter::getToleratedCount()
+{
+    return toleratedCount.load();
+}
+
+void AllocationCounter::tolerate (const char* symbolPart)
+{
+    toleratedSymbol = symbolPart;
 }
 
 juce::String AllocationCounter::describeFirst()
 {
-    const int n = numFirstFrames.load();
-    if (n <= 0)
-        return {};
     juce::String text;
-    if (char** symbols = backtrace_symbols (firstFrames, n))
+    const int n = juce::jmin (numStacks.load(), maxStacks);
+    for (int stack = 0; stack < n; ++stack)
     {
-        for (int i = 0; i < n; ++i)
-            text << symbols[i] << "\n";
-        std::free (symbols);
+        text << "allocation " << stack + 1 << ":\n";
+        if (char** symbols = backtrace_symbols (frames[stack], numFrames[stack]))
+        {
+            for (int i = 0; i < numFrames[stack]; ++i)
+                text << "  " << symbols[i] << "\n";
+            std::free (symbols);
+        }
     }
     return text;
 }

@@ -29,9 +29,15 @@ public:
 
     // Allocations counted since the last reset, on every thread.
     static juce::int64 getCount();
-    // Clears the count and the first allocation's record.
+    // Allocations left out of the count because a frame of their stack
+    // belongs to a function whose (mangled) name holds the part given to
+    // tolerate(): a known allocation that is reported, not failed. The test
+    // program exports its symbols, so that our own functions have names.
+    static juce::int64 getToleratedCount();
+    static void tolerate (const char* symbolPart);
+    // Clears both counts and the stacks' record.
     static void reset();
-    // The call stack of the first allocation counted since the last reset,
+    // The call stacks of the first allocations counted since the last reset,
     // one frame a line, or empty.
     static juce::String describeFirst();
     // False when the build has no hook (the count then stays zero).

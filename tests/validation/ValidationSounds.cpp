@@ -79,7 +79,8 @@ void startSequencer (TavoriAudioProcessor& processor)
 void routeLfos (TavoriAudioProcessor& processor)
 {
     auto& matrix = *processor.state.matrixState;
-    const auto route = [&matrix] (int row, const juce::String& source, const juce::String& destination)
+    const auto route =
+        [&matrix, &processor] (int row, const juce::String& source, const juce::String& destination)
     {
         const int s = matrix.sourceNames.indexOf (source);
         const int d = matrix.destinationNames.indexOf (destination);
@@ -87,6 +88,8 @@ void routeLfos (TavoriAudioProcessor& processor)
             throw std::runtime_error ("no matrix source or destination");
         matrix.setRow (row, s, d, source, destination);
         matrix.setRowEnabled (row, true);
+        // As the page's amount slider sets it: the slider's parameter, and the row.
+        setRanged (processor, processor.parameterTables->rowAmountIds[row], 0.5f);
         matrix.getRow (row)->modAmt = 0.5f;
     };
     route (0, "LFO 1", "Filter Cutoff");
