@@ -92,7 +92,7 @@ TEST_F (ProcessorValidationAllocation, EverySoundPlaysWithoutAllocating)
         SCOPED_TRACE (sound.name);
         buildWith (sound, 48000.0, 256);
         AllocationCounter::reset();
-        playSteadily (rounds (300, 60));
+        playSteadily (rounds (300, 120));
         EXPECT_TRUE (noAllocations());
         EXPECT_TRUE (host->checks.clean());
         EXPECT_GT (host->checks.peak, 0.01f);
