@@ -151,5 +151,12 @@ TEST_F (ProcessorStress, TheWholeProcessorUnderConcurrentUse)
     // The first block may hold only the attack's first samples.
     for (int i = 1; i < heldBlocks; ++i)
         ASSERT_GT (heldPeaks[(size_t) i], 1.0e-4f) << "held block " << i << " is silent";
-    EXPECT_LT (releasedTailPeak.load(), 1.0e-5f) << "a note hangs after every key is up";
+    juce::String sounding;
+    for (int i = 0; i < p.synth.getNumVoices(); ++i)
+        if (auto* voice = p.synth.getVoice (i); voice != nullptr && voice->isActive())
+            sounding << " " << voice->getCurrentlyPlayingNote().initialNote << " (key "
+                     << (int) voice->getCurrentlyPlayingNote().keyState << ")";
+    EXPECT_LT (releasedTailPeak.load(), 1.0e-5f)
+        << "a note hangs after every key is up; voices still on:" << sounding
+        << "; held keys: " << p.synth.instrument.getNumHeldNotes();
 }
