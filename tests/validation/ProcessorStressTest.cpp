@@ -50,19 +50,30 @@ TEST_F (ProcessorStress, TheWholeProcessorUnderConcurrentUse)
             juce::MidiBuffer midi;
             midi.ensureSize (4096);
             int lastPhase = churning;
+            int churnNote = -1;
             for (int block = 0; !stop.load(); ++block)
             {
                 const int now = phase.load();
                 if (now == churning)
                 {
-                    const int note = 40 + (block * 5) % 40;
                     if (block % 4 == 0)
-                        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), block % 256);
-                    if (block % 4 == 3)
-                        midi.addEvent (juce::MidiMessage::noteOff (1, 40 + ((block - 3) * 5) % 40), 0);
+                    {
+                        churnNote = 40 + (block * 5) % 40;
+                        midi.addEvent (juce::MidiMessage::noteOn (1, churnNote, (juce::uint8) 100),
+                                       block % 256);
+                    }
+                    if (block % 4 == 3 && churnNote >= 0)
+                    {
+                        midi.addEvent (juce::MidiMessage::noteOff (1, churnNote), 0);
+                        churnNote = -1;
+                    }
                 }
                 else if (now != lastPhase)
                 {
+                    // The key of the last churning note comes up too.
+                    if (churnNote >= 0)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, churnNote), 0);
+                    churnNote = -1;
                     for (int n : { 48, 55, 60, 64 })
                         midi.addEvent (now == holding ? juce::MidiMessage::noteOn (1, n, (juce::uint8) 100)
                                                       : juce::MidiMessage::noteOff (1, n),
