@@ -4,15 +4,39 @@
 #include "starter_library/StarterLibraryWriter.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace tavori::test
 {
 namespace
 {
+// An exclusive lock on a file, held by one test process at a time.
+class CacheLock
+{
+public:
+    explicit CacheLock (const juce::File& file)
+        : descriptor (::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0644))
+    {
+        if (descriptor >= 0)
+            ::flock (descriptor, LOCK_EX);
+    }
+
+    ~CacheLock()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+private:
+    int descriptor;
+    JUCE_DECLARE_NON_COPYABLE (CacheLock)
+};
+
 // The starter library written once for this build of the test program, in
-// the build tree. Test processes run in parallel: each writes into a folder
-// of its own and renames it into place; a loser of the race throws its copy away.
+// the build tree: the first test process writes it into a folder of its own
+// and renames it into place, the others wait for it.
 juce::File cachedStarterLibrary()
 {
     const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
@@ -23,14 +47,19 @@ juce::File cachedStarterLibrary()
     if (cached.getChildFile ("complete").existsAsFile())
         return cached;
 
+    // One process writes while the others wait: the synthesis is slow under
+    // the sanitizers, and every test process would otherwise write its own.
     cacheRoot.createDirectory();
+    const CacheLock writer (cacheRoot.getChildFile ("lock"));
+    if (cached.getChildFile ("complete").existsAsFile())
+        return cached;
+
     // Libraries of earlier builds are stale.
     for (const auto& old : cacheRoot.findChildFiles (juce::File::findDirectories, false, "starter-*"))
         old.deleteRecursively();
     const auto writing = cacheRoot.getChildFile ("writing-" + juce::String ((int) ::getpid()));
     writing.deleteRecursively();
-    const starter::StarterLibraryWriter writer (writing);
-    const auto report = writer.write (false);
+    const auto report = starter::StarterLibraryWriter (writing).write (false);
     if (report.outcome != starter::StarterLibraryWriter::Outcome::installed)
         throw std::runtime_error (report.messages.joinIntoString ("\n").toStdString());
     writing.getChildFile ("path").replaceWithText (writing.getFullPathName());
