@@ -131,9 +131,11 @@ DravikVoice::DravikVoice (tessan::PluginState& s, Wave& sampleLayer, Wave& instr
 
     matrixStateChanged (true);
 
-    sampleLayerPlayer.retriggerFlag = &retriggerFlag;
-    instrumentPlayer.retriggerFlag = &retriggerFlag;
-    releasePlayer.retriggerFlag = &retriggerFlag;
+    // Each player ends its own crossfade: a shared request cleared by the
+    // first one done would cut the others' short.
+    sampleLayerPlayer.retriggerFlag = &sampleLayerRestart;
+    instrumentPlayer.retriggerFlag = &instrumentRestart;
+    releasePlayer.retriggerFlag = &releaseRestart;
     instrumentPlayer.pitchBuffer = pitchBuffer;
     releasePlayer.followPitch = false;
 
@@ -220,6 +222,16 @@ void DravikVoice::restartPlayers()
     sampleLayerPlayer.restart();
     instrumentPlayer.restart();
     retriggerFlag = false;
+}
+
+void DravikVoice::takeRestartRequest()
+{
+    // The voice choice asks once; each player then crossfades on its own.
+    if (!retriggerFlag)
+        return;
+    retriggerFlag = false;
+    sampleLayerRestart = true;
+    instrumentRestart = true;
 }
 
 void DravikVoice::clearVoice()
@@ -625,6 +637,7 @@ float DravikVoice::ampEnvelopeStep (int i)
 void DravikVoice::renderInstrument (int start, int end)
 {
     auto& p = instrumentPlayer;
+    bool& restart = instrumentRestart;
     const Wave::ScopedRead read (instrumentWave);
     if (!read.canRead() || instrumentWave.isLoading.load (std::memory_order_acquire) ||
         !instrumentWave.isMultiSample.load (std::memory_order_acquire))
@@ -636,7 +649,7 @@ void DravikVoice::renderInstrument (int start, int end)
 
     // While a restart is pending the old head reads the previous note's sample.
     auto main = current;
-    if (retriggerFlag)
+    if (restart)
         if (const auto previous = WaveChannels::of (childFor (instrumentWave, p.previousNote));
             previous.left != nullptr)
             main = previous;
@@ -650,11 +663,11 @@ void DravikVoice::renderInstrument (int start, int end)
         // Each head is tested against its own sample.
         if (!(pos < (double) (main.length - 1)))
         {
-            if (!retriggerFlag)
+            if (!restart)
                 return;
             // The old head ran out during a crossfade: the new head carries on.
             pos = p.lastRetrigger ? p.fadePosition : 0.0;
-            retriggerFlag = false;
+            restart = false;
             p.lastRetrigger = false;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
@@ -665,13 +678,13 @@ void DravikVoice::renderInstrument (int start, int end)
         }
         else if (pos < 0.0)
             return;
-        else if (retriggerFlag && !p.lastRetrigger)
+        else if (restart && !p.lastRetrigger)
         {
             p.fadePosition = 0.0;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
         }
-        p.lastRetrigger = retriggerFlag;
+        p.lastRetrigger = restart;
 
         p.pitchFactor = WavePlayer::noteToHz (pitchBuffer[i]) / halfRate;
         const double step = p.pitchFactor * p.baseRatio;
@@ -682,7 +695,7 @@ void DravikVoice::renderInstrument (int start, int end)
         main.readAt (pos, l, r);
         p.position = p.reverse ? pos - step : pos + step;
 
-        if (retriggerFlag)
+        if (restart)
         {
             float newLeft = 0.0f, newRight = 0.0f;
             if (current.canReadAt (p.fadePosition))
@@ -694,7 +707,7 @@ void DravikVoice::renderInstrument (int start, int end)
             p.fadeInGain = juce::jmin (p.fadeInGain + p.fadeInStep, 1.0f);
             if (!(p.fadeOutGain > 0.0f))
             {
-                retriggerFlag = false;
+                restart = false;
                 p.lastRetrigger = false;
                 p.position = p.fadePosition;
                 p.fadePosition = 0.0;
@@ -762,6 +775,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     if (n <= 0 || output.getNumChannels() < 2)
         return;
 
+    takeRestartRequest();
     applySettings();
     applyPendingModWheel();
 
@@ -869,6 +883,9 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     // 9. Sample layer through the filter.
     const bool layerOn = relaxed (sampleOn);
     const bool bypass = relaxed (sampleBypassFilter);
+    // A layer that is off has nothing to crossfade; switched on later it must not restart.
+    if (!layerOn)
+        sampleLayerRestart = false;
     if (layerOn && !bypass)
         renderSampleLayer (nullptr, s, e);
 
