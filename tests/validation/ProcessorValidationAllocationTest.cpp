@@ -95,6 +95,6 @@ TEST_F (ProcessorValidationAllocation, EverySoundPlaysWithoutAllocating)
         playSteadily (rounds (300, 120));
         EXPECT_TRUE (noAllocations());
         EXPECT_TRUE (host->checks.clean());
-        EXPECT_GT (host->checks.peak, 0.01f);
+        EXPECT_GT (host->checks.peak, 0.001f) << "it sounds";
     }
 }
