@@ -99,10 +99,15 @@ TEST_F (ProcessorValidationRates, TheBlockSizeDoesNotChangeTheSound)
         };
         const auto reference = renderIn (512);
         ASSERT_GT (peakFrom (reference, 0), 0.01f);
-        for (const int blockSize : allBlockSizes)
+#ifdef TAVORI_SANITIZER_BUILD
+        // Fewer in the sanitizer passes: an odd size, one short of the
+        // reference, and one longer than the engine's chunk.
+        const int compared[] = { 7, 511, 8192 };
+#else
+        const int compared[] = { 1, 7, 64, 511, 4096, 8192 };
+#endif
+        for (const int blockSize : compared)
         {
-            if (blockSize == 512)
-                continue;
             SCOPED_TRACE (juce::String (name) + ", blocks of " + juce::String (blockSize));
             EXPECT_LT (differenceDecibels (renderIn (blockSize), reference), -90.0);
         }
