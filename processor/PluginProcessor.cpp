@@ -761,6 +761,14 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     preparedForPlayback = true;
 }
 
+bool TavoriAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::stereo();
+}
+
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int n = buffer.getNumSamples();

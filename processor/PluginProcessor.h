@@ -46,6 +46,8 @@ public:
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool supportsMPE() const override { return true; }
+    // The declared layout only: a stereo output, with a stereo input or none.
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Defined with the editor in the ui layer, which links this one.
     juce::AudioProcessorEditor* createEditor() override;
