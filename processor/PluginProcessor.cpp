@@ -892,7 +892,7 @@ void TavoriAudioProcessor::applyMasterChain (float* left, float* right, int numS
         limiter.limitBlock (left, right, numSamples);
 
     auto* matrix = synth.modulationMatrix.get();
-    masterDistortion.driveModulation =
+    masterDistortion.modulation =
         matrix != nullptr ? matrix->getDestinationBuffer (masterDriveDestination) : nullptr;
     if (numSamples > 0)
         masterDistortion.process (left, right, numSamples);

@@ -413,7 +413,7 @@ TEST_F (ProcessorBlockTest, MasterModulationBuffersFeedTheOverdriveAndTheBalance
     // 0.5 + 0.7 clamps to 1: the left side is silent.
     EXPECT_EQ (left, 0.0f);
     EXPECT_EQ (right, 0.5f);
-    EXPECT_EQ (processor->masterDistortion.driveModulation, drive);
+    EXPECT_EQ (processor->masterDistortion.modulation, drive);
 
     // A modulation value that is not finite counts as none.
     std::fill (pan, pan + 64, std::numeric_limits<float>::quiet_NaN());
