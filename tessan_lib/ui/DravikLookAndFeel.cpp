@@ -5,8 +5,8 @@ DravikLookAndFeel::DravikLookAndFeel()
     namespace Colours = juce::Colours;
     const auto azure = Colours::azure;
 
-    setColour (mainAccentColourId, azure);
-    setColour (secondAccentColourId, azure);
+    setColour (mainColourId, azure);
+    setColour (secondColourId, azure);
     setColour (0x1005700, Colours::black.withBrightness (0.08f));
     setColour (0x1000700, Colours::black.brighter (0.2f));
     setColour (0x1000400, azure.withAlpha ((juce::uint8) 0xB2));

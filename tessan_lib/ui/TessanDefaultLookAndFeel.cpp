@@ -9,8 +9,8 @@ namespace tessan
 {
 TessanDefaultLookAndFeel::TessanDefaultLookAndFeel()
 {
-    setColour (mainAccentColourId, juce::Colours::azure);
-    setColour (secondAccentColourId, juce::Colours::azure);
+    setColour (mainColourId, juce::Colours::azure);
+    setColour (secondColourId, juce::Colours::azure);
 }
 
 juce::Font TessanDefaultLookAndFeel::getSliderPopupFont (juce::Slider&)

@@ -14,8 +14,9 @@ public:
     // Accent colours that skins recolour.
     enum ColourIds
     {
-        mainAccentColourId = 0xD56D,
-        secondAccentColourId = 0xD56E
+        mainColourId = 0xD56D,
+        secondColourId = 0xD56E,
+        modulationColourId = 34
     };
 
     TessanDefaultLookAndFeel();
