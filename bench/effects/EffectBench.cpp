@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace tavori::bench
 {
@@ -67,8 +68,17 @@ struct TestSignal
     std::vector<float> left, right;
 };
 
+// This thread's CPU time: preemption by other programs does not count.
+double threadCpuNanos()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e9 + (double) t.tv_nsec;
+}
+
 struct Result
 {
+    // CPU time of the signal's blocks and of the tail's, harness included.
     double signalNanos = 0.0;
     double tailNanos = 0.0;
     double worstBlockNanos = 0.0;
@@ -107,8 +117,13 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
     std::vector<double> fullBlocks;
     fullBlocks.reserve ((size_t) (total / blockSize + 1));
     resetAllocationCounter();
+    const double cpuStart = threadCpuNanos();
+    double cpuAtTail = -1.0;
     for (int start = 0; start < total; start += blockSize)
     {
+        if (start >= signal.signalLength && cpuAtTail < 0.0)
+            cpuAtTail = threadCpuNanos();
+
         const int n = juce::jmin (blockSize, total - start);
         std::copy_n (signal.left.data() + start, n, left.data());
         std::copy_n (signal.right.data() + start, n, right.data());
@@ -120,7 +135,6 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
         const auto nanos =
             (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - begin).count();
 
-        (start < signal.signalLength ? result.signalNanos : result.tailNanos) += nanos;
         // Only full blocks count against the deadline.
         if (n == blockSize)
         {
@@ -136,6 +150,11 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
                                             (double) std::abs (right[(size_t) i]) });
         }
     }
+    const double cpuEnd = threadCpuNanos();
+    if (cpuAtTail < 0.0)
+        cpuAtTail = cpuEnd;
+    result.signalNanos = cpuAtTail - cpuStart;
+    result.tailNanos = cpuEnd - cpuAtTail;
     result.allocations = countedAllocations();
     result.frees = countedFrees();
     if (!fullBlocks.empty())
@@ -161,11 +180,19 @@ int runRegisteredCases (const RunSettings& settings)
         const double tailSeconds = ((double) signal.left.size() - signal.signalLength) / rate;
 
         for (const int blockSize : settings.blockSizes)
+        {
+            const EffectCase empty{ "empty", 0.0, [] (double, int) -> BlockProcess {
+                                       return [] (float*, float*, int) {};
+                                   } };
+            const auto harness = runCase (empty, signal, rate, blockSize);
             for (const auto& c : registeredCases())
             {
                 if (!settings.filter.empty() && c.name.find (settings.filter) == std::string::npos)
                     continue;
-                const auto r = runCase (c, signal, rate, blockSize);
+                auto r = runCase (c, signal, rate, blockSize);
+                // Less what the harness itself costs around an empty block.
+                r.signalNanos = std::max (0.0, r.signalNanos - harness.signalNanos);
+                r.tailNanos = std::max (0.0, r.tailNanos - harness.tailNanos);
                 const double seconds = (r.signalNanos + r.tailNanos) * 1.0e-9;
                 const double corePercent = 100.0 * seconds / (signalSeconds + tailSeconds);
                 const double deadlineMicros = 1.0e6 * blockSize / rate;
@@ -186,11 +213,13 @@ int runRegisteredCases (const RunSettings& settings)
                 if (r.allocations != 0 || r.frees != 0)
                     ++allocatingRuns;
             }
+        }
     }
     std::printf (
-        "\ncore %%: processing time per second of audio, signal and tail together; p99 and worst: "
-        "full blocks; worst %%: worst block over its deadline (block / rate);\ntail/sig: cost per sample "
-        "of the silent tail over the signal's; targets apply at 48 kHz, 512\n");
+        "\ncore %%: CPU time of this thread per second of audio, signal and tail together, less the "
+        "harness's own cost;\np99 and worst: wall-clock time of full blocks; worst %%: worst block over "
+        "its deadline (block / rate);\ntail/sig: CPU cost per sample of the silent tail over the "
+        "signal's; targets apply at 48 kHz, 512\n");
     for (const auto& c : registeredCases())
         if (settings.filter.empty() || c.name.find (settings.filter) != std::string::npos)
             std::printf ("  target %-26s < %.2f %%\n", c.name.c_str(), c.targetPercent);
