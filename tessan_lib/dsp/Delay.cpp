@@ -201,8 +201,8 @@ void Delay::process (float* left, float* right, int numSamples)
     }
 
     // A broken input must not stay in the feedback path for good.
-    if (!std::isfinite (dampingStateLeft) || !std::isfinite (dampingStateRight) || !std::isfinite (lowCutStateLeft)
-        || !std::isfinite (lowCutStateRight))
+    if (!std::isfinite (dampingStateLeft) || !std::isfinite (dampingStateRight) ||
+        !std::isfinite (lowCutStateLeft) || !std::isfinite (lowCutStateRight))
         clearRunningState();
 }
 } // namespace tessan

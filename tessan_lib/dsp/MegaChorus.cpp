@@ -142,7 +142,8 @@ void MegaChorus::processChunk (float* left, float* right, int numSamples)
     for (int i = 0; i < numSamples; ++i)
     {
         if (lowPassModulation != nullptr)
-            lowPassLeft = lowPassRight = juce::jlimit (0.0f, 1.0f, modulation (lowPassModulation, i) + lowPass);
+            lowPassLeft = lowPassRight =
+                juce::jlimit (0.0f, 1.0f, modulation (lowPassModulation, i) + lowPass);
         const float xL = left[i], xR = right[i];
         const float lowL = (lowStateLeft - xL) * lowPassLeft + xL;
         lowStateLeft = lowL;

@@ -110,7 +110,8 @@ void Phaser::process (float* left, float* right, int numSamples)
     {
         float f = feedbackBase;
         if (rateModulation != nullptr && std::isfinite (rateModulation[i]))
-            lfoIncrement = juce::jlimit (0.0f, 2.0f, 2.0f * rateModulation[i] + appliedRate) * twoPi / sampleRateFloat;
+            lfoIncrement =
+                juce::jlimit (0.0f, 2.0f, 2.0f * rateModulation[i] + appliedRate) * twoPi / sampleRateFloat;
         if (depthModulation != nullptr && std::isfinite (depthModulation[i]))
         {
             const float d = juce::jlimit (0.0f, 1.0f, depthModulation[i] + appliedDepth);

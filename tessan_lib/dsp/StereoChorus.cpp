@@ -97,7 +97,8 @@ void StereoChorus::process (float* left, float* right, int numSamples)
         float a = predelayBase;
         if (modulated)
         {
-            const auto m = [i] (const float* b) { return b != nullptr && std::isfinite (b[i]) ? b[i] : 0.0f; };
+            const auto m = [i] (const float* b)
+            { return b != nullptr && std::isfinite (b[i]) ? b[i] : 0.0f; };
             if (rateModulation != nullptr)
                 r = juce::jlimit (0.1f, 2.0f, 2.0f * m (rateModulation) + r);
             if (depthModulation != nullptr)

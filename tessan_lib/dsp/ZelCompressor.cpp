@@ -124,7 +124,8 @@ void ZelCompressor::applySettings()
         appliedLookAhead = lookAhead;
         // Whole milliseconds only.
         const double wholeMs = std::floor (juce::jlimit (0.0f, 50.0f, lookAhead));
-        lookAheadLength = juce::jlimit (0, lookAheadCapacity, (int) (wholeMs * 0.001 * (double) sampleRateFloat));
+        lookAheadLength =
+            juce::jlimit (0, lookAheadCapacity, (int) (wholeMs * 0.001 * (double) sampleRateFloat));
         lookAheadBuffer.clear();
     }
 
@@ -206,7 +207,8 @@ void ZelCompressor::process (float* left, float* right, int numSamples)
                 slope = (level - lo) * slope / span;
         }
 
-        const double gainDb = std::min (((double) thresholdRamp.getNextValue() + 46.0 * mT - level) * slope, 0.0);
+        const double gainDb =
+            std::min (((double) thresholdRamp.getNextValue() + 46.0 * mT - level) * slope, 0.0);
         const double gain = std::pow (10.0, gainDb * 0.05);
 
         float outLeft = (float) ((double) delayedLeft[lookAheadIndex] * gain);

@@ -74,7 +74,8 @@ public:
     int lookAheadLength = 0;
     int lookAheadIndex = 0;
     float sampleRateFloat = 44100.0f;
-    LinearRamp thresholdRamp{ 0.0f, 0 }, ratioRamp{ 1.0f, 0 }, inputGainRamp{ 1.0f, 0 }, makeupRamp{ 1.0f, 0 };
+    LinearRamp thresholdRamp{ 0.0f, 0 }, ratioRamp{ 1.0f, 0 }, inputGainRamp{ 1.0f, 0 },
+        makeupRamp{ 1.0f, 0 };
 
 private:
     // Takes over the settings; times and look-ahead only when they changed, so

@@ -97,7 +97,8 @@ const Binding bindings[] = {
       [] (auto& r) { return r.compressor->softKnee.load() ? 1.0f : 0.0f; } },
     { COMPRESSOR_INPUT_GAIN, Kind::gain, 0, 1.1220185f,
       [] (auto& r) { return r.compressor->inputGainLinear.load(); } },
-    { COMPRESSOR_MAKEUP_GAIN, Kind::gain, 0, 1.0f, [] (auto& r) { return r.compressor->makeupLinear.load(); } },
+    { COMPRESSOR_MAKEUP_GAIN, Kind::gain, 0, 1.0f,
+      [] (auto& r) { return r.compressor->makeupLinear.load(); } },
     { COMPRESSOR_THRESHOLD, Kind::plain, 0, -1.0f, [] (auto& r) { return r.compressor->threshold.load(); } },
     { COMPRESSOR_RATIO, Kind::plain, 0, 30.0f, [] (auto& r) { return r.compressor->ratio.load(); } },
     { COMPRESSOR_ATTACK, Kind::plain, 0, 8.0f,
@@ -180,7 +181,8 @@ float expectedField (const Binding& b, float rangedValue)
         case Kind::choice:
             return (float) juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1);
         case Kind::firstChoice:
-            return juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1) == 0 ? 1.0f : 0.0f;
+            return juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1) == 0 ? 1.0f
+                                                                                                   : 0.0f;
         case Kind::cappedAt095:
             return std::min (rangedValue, 0.95f);
         case Kind::cappedAt099:
