@@ -196,3 +196,36 @@ TEST (StereoChorus, MixesThreeModulatedLinesWithTheDry)
         energy += std::abs (a[(size_t) i]);
     EXPECT_GT (energy, 1.0f);
 }
+
+// The rack's defaults on mono noise: the level stays near the input's and the
+// two sides part, as a chorus widens the image.
+TEST (MegaChorus, TheDefaultsKeepTheLevelAndWidenAMonoSignal)
+{
+    tessan::MegaChorus c;
+    c.setRate (0.14f);
+    c.setDepth (5.0f);
+    c.setMix (0.5f);
+    c.setLowPass (20.0f);
+    c.prepare (48000.0, 512, 2);
+    const int n = 48000;
+    auto l = noise (n, 11);
+    auto r = l;
+    for (int i = 0; i < n; i += 512)
+        c.process (l.data() + i, r.data() + i, std::min (512, n - i));
+
+    double ll = 0.0, rr = 0.0, lr = 0.0;
+    for (int i = n / 2; i < n; ++i)
+    {
+        ll += (double) l[(size_t) i] * l[(size_t) i];
+        rr += (double) r[(size_t) i] * r[(size_t) i];
+        lr += (double) l[(size_t) i] * r[(size_t) i];
+    }
+    const double inputRms = 0.25 / std::sqrt (3.0);
+    const double leftRms = std::sqrt (ll / (n / 2)), rightRms = std::sqrt (rr / (n / 2));
+    const double correlation = lr / std::sqrt (ll * rr);
+    EXPECT_GT (leftRms, 0.5 * inputRms);
+    EXPECT_LT (leftRms, 2.0 * inputRms);
+    EXPECT_GT (rightRms, 0.5 * inputRms);
+    EXPECT_LT (rightRms, 2.0 * inputRms);
+    EXPECT_LT (correlation, 0.99);
+}
