@@ -85,20 +85,22 @@ void ReverseEffect::copySegmentWithFades (int channels, bool raiseShortFade)
     int fadeLength = (int) (fadeHalf.load() * (float) n);
     if (raiseShortFade && fadeLength < 5)
         fadeLength = 4;
-    const float step = 1.0f / (float) fadeLength;
+    // In double: over a fade of many seconds single-precision steps would
+    // stop short of full level.
+    const double step = 1.0 / (double) fadeLength;
 
     for (int ch = 0; ch < channels; ++ch)
     {
         const float* in = recording.getReadPointer (ch);
         float* out = playback.getWritePointer (ch);
-        float g = 0.0f;
+        double g = 0.0;
         for (int j = 0; j < n; ++j)
         {
-            out[j] = in[j] * g;
+            out[j] = (float) ((double) in[j] * g);
             if (j <= fadeLength)
-                g = juce::jmin (g + step, 1.0f);
+                g = juce::jmin (g + step, 1.0);
             else if (j >= n - fadeLength)
-                g = juce::jmax (g - step, 0.0f);
+                g = juce::jmax (g - step, 0.0);
         }
     }
 }
