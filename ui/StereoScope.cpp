@@ -49,7 +49,7 @@ void StereoScope::paint (juce::Graphics& g)
 {
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
-    const auto colour = findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId);
+    const auto colour = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
 
     // Frame and zero line, so the scope is seen before any sound arrives.
     g.setColour (colour.withAlpha (0.25f));

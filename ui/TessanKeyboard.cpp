@@ -40,6 +40,15 @@ int TessanKeyboard::blackKeySlot (int midiNoteNumber) const
     return slot < numBlackKeySlots ? slot : -1;
 }
 
+bool TessanKeyboard::setBlackKeyImage (int slot, const juce::Image& image)
+{
+    if (slot < 0 || slot >= numBlackKeySlots)
+        return false;
+    blackKeyImages[(size_t) slot] = image;
+    repaint();
+    return true;
+}
+
 juce::ColourGradient TessanKeyboard::overlayGradient (juce::Colour overlay, juce::Rectangle<float> area) const
 {
     return juce::ColourGradient::vertical (overlay.brighter (0.4f), area.getY(), overlay.darker (1.0f),
@@ -62,7 +71,7 @@ void TessanKeyboard::drawWhiteNote (int, juce::Graphics& g, juce::Rectangle<floa
     }
     else if (isOver)
     {
-        gradient = overlayGradient (findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId), area);
+        gradient = overlayGradient (findColour (tessan::TessanDefaultLookAndFeel::mainColourId), area);
         gradient.setColour (0, gradient.getColour (0).withAlpha ((juce::uint8) 0x80));
         gradient.setColour (1, gradient.getColour (1).withAlpha ((juce::uint8) 0x80));
     }
@@ -101,7 +110,7 @@ void TessanKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce:
     }
     else if (isOver)
     {
-        overlay = findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId);
+        overlay = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
         alpha = 0x66;
     }
     else
