@@ -42,8 +42,9 @@ public:
     // block, and the restart request the gate reads and never clears.
     bool noteHeldLastBlock = false;
     bool retrigger = false;
-    // Where the step being played is published, or null.
-    std::atomic<juce::int32>* stepOutput = nullptr;
+    // Where the step being played is published (the state's trance-gate
+    // step, set by the rack's bindings), or null.
+    std::atomic<int>* stepOutput = nullptr;
 
     // Modulation inputs: destination indices (-1 for none) into the table.
     int speedDestination = -1;
