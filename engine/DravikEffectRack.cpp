@@ -37,8 +37,18 @@ DravikEffectRack::DravikEffectRack()
     jassert (getNumEffects() == numEffects);
 }
 
-void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
+void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String rackName)
 {
+    if (rackName == EFFECT_RACK)
+    {
+        tranceGate->smoothDestination = 54;
+        tranceGate->stepsDestination = 55;
+        tranceGate->speedDestination = 56;
+        distortion->amountDestination = 57;
+        distortion->dryWetDestination = 58;
+    }
+    tranceGate->stepOutput = &state.tranceGateStep;
+
     float* const* buffers = modulationMatrix != nullptr ? modulationMatrix->destinationBuffers : nullptr;
     reverb->modulationBuffers = buffers;
     for (auto* algorithm : reverb->algorithms)
@@ -49,11 +59,9 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     delay->modulationBuffers = buffers;
     panner->modulationBuffers = buffers;
     tranceGate->modulationBuffers = buffers;
-    tranceGate->stepOutput = &state.tranceGateStep;
     distortion->modulationBuffers = buffers;
     vibrato->modulationBuffers = buffers;
     tremolo->modulationBuffers = buffers;
-    reverse->modulationBuffers = buffers;
     panner->rateDestination = LFOPanner::rateModulationDestination;
     panner->depthDestination = LFOPanner::depthModulationDestination;
     vibrato->rateDestination = Vibrato::rateModulationDestination;
@@ -85,8 +93,9 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     switchOf (TREMOLO_ONOFF, *tremolo);
     // The reverse effect's switch and settings sit among the voice parameters.
     switchOf (REVERSE_ON, *reverse);
-    store (REVERSE_SPEED, reverse->rate);
-    store (REVERSE_FADE, reverse->fade);
+    auto* rev = reverse;
+    bind (REVERSE_SPEED, [rev] (float v) { rev->setSpeed (v); });
+    bind (REVERSE_FADE, [rev] (float v) { rev->setFade (v); });
 
     auto* r = reverb;
     bind (REVERB_PRE_DELAY, [r] (float v) { r->setPreDelay (v); });
@@ -176,9 +185,11 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     store (PANNER_SPEED, panner->rate);
     store (PANNER_DEPTH, panner->depth);
 
-    store (TRANCE_GATE_SPEED, tranceGate->rate);
-    store (TRANCE_GATE_SMOOTH, tranceGate->smooth);
-    storeInt (TRANCE_GATE_STEPS, tranceGate->steps);
+    auto* gate = tranceGate;
+    gate->setLevelSource (state.getFloatArray (TRANCE_GATE_ARRAY));
+    bind (TRANCE_GATE_SPEED, [gate] (float v) { gate->setSpeed (v); });
+    bind (TRANCE_GATE_SMOOTH, [gate] (float v) { gate->setSmooth (v); });
+    bind (TRANCE_GATE_STEPS, [gate] (float v) { gate->setSteps (v); });
 
     const juce::String* const bandIds[MultiEQ::numBands][4] = {
         { &EQ_BAND1_GAIN, &EQ_BAND1_BANDWIDTH, &EQ_BAND1_FREQ, &EQ_BAND1_TYPE },
@@ -186,18 +197,19 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
         { &EQ_BAND3_GAIN, &EQ_BAND3_BANDWIDTH, &EQ_BAND3_FREQ, &EQ_BAND3_TYPE },
         { &EQ_BAND4_GAIN, &EQ_BAND4_BANDWIDTH, &EQ_BAND4_FREQ, &EQ_BAND4_TYPE },
     };
+    auto* e = eq;
     for (int b = 0; b < MultiEQ::numBands; ++b)
     {
-        auto& band = eq->bands[b];
-        store (*bandIds[b][0], band.gainDb);
-        store (*bandIds[b][1], band.bandwidth);
-        store (*bandIds[b][2], band.frequency);
-        storeChoice (*bandIds[b][3], band.type, MultiEQ::numTypes);
+        bind (*bandIds[b][2], [e, b] (float v) { e->setFrequency (b, v); });
+        bind (*bandIds[b][1], [e, b] (float v) { e->setBandwidth (b, v); });
+        bind (*bandIds[b][0], [e, b] (float v) { e->setGain (b, v); });
+        bind (*bandIds[b][3], [e, b] (float v) { e->setType (b, v); });
     }
 
-    storeChoice (DISTORTION_TYPE, distortion->type, MultiDistortion::numTypes);
-    store (DISTORTION_AMOUNT, distortion->amount);
-    store (DISTORTION_DRY_WET, distortion->dryWet);
+    auto* dist = distortion;
+    bind (DISTORTION_TYPE, [dist] (float v) { dist->setType (v); });
+    bind (DISTORTION_AMOUNT, [dist] (float v) { dist->setAmount (v); });
+    bind (DISTORTION_DRY_WET, [dist] (float v) { dist->setDryWet (v); });
 
     store (VIBRATO_SPEED, vibrato->rate);
     store (VIBRATO_DEPTH, vibrato->depthMs);

@@ -17,9 +17,8 @@
 #include "state/PluginState.h"
 
 // The instrument's one effect rack: twelve effects numbered in the order they
-// are added, which is the numbering the saved rack order uses. Only the
-// reverb's algorithm selector and the bookkeeping around the effects are real
-// so far; every effect passes audio through unchanged until it is built.
+// are added, which is the numbering the saved rack order uses. Effects not
+// built yet pass audio through unchanged.
 class DravikEffectRack : public tessan::EffectRack
 {
 public:

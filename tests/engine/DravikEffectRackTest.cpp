@@ -40,7 +40,16 @@ enum class Kind
     firstChoice,
     cappedAt095,
     cappedAt099,
-    times095
+    times095,
+    // The item number less one, to the nearest integer.
+    itemIndex,
+    // The item number less one, cut towards zero.
+    eqType,
+    // Five times the square plus 0.01.
+    eqQ,
+    // Four times the decibels as a gain.
+    eqGain,
+    half
 };
 
 struct Binding
@@ -74,8 +83,8 @@ const Binding bindings[] = {
     { VIBRATO_ONOFF, Kind::onOff, 0, 0.0f, [] (auto& r) { return on (*r.vibrato); } },
     { TREMOLO_ONOFF, Kind::onOff, 0, 0.0f, [] (auto& r) { return on (*r.tremolo); } },
     { REVERSE_ON, Kind::onOff, 0, 0.0f, [] (auto& r) { return on (*r.reverse); } },
-    { REVERSE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.reverse->rate.load(); } },
-    { REVERSE_FADE, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverse->fade.load(); } },
+    { REVERSE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.reverse->speed.load(); } },
+    { REVERSE_FADE, Kind::half, 0, 0.25f, [] (auto& r) { return r.reverse->fadeHalf.load(); } },
 
     { REVERB_PRE_DELAY, Kind::plain, 0, 0.0f,
       [] (auto& r) { return r.reverb->getAlgorithm (0)->preDelay.load(); } },
@@ -136,31 +145,31 @@ const Binding bindings[] = {
     { PANNER_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.panner->rate.load(); } },
     { PANNER_DEPTH, Kind::plain, 0, 1.0f, [] (auto& r) { return r.panner->depth.load(); } },
 
-    { TRANCE_GATE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.tranceGate->rate.load(); } },
+    { TRANCE_GATE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.tranceGate->speed.load(); } },
     { TRANCE_GATE_SMOOTH, Kind::plain, 0, 0.25f, [] (auto& r) { return r.tranceGate->smooth.load(); } },
     { TRANCE_GATE_STEPS, Kind::integer, 0, 16.0f,
       [] (auto& r) { return (float) r.tranceGate->steps.load(); } },
 
-    { EQ_BAND1_GAIN, Kind::plain, 0, 0.0f, [] (auto& r) { return r.eq->bands[0].gainDb.load(); } },
-    { EQ_BAND1_BANDWIDTH, Kind::plain, 0, 0.3f, [] (auto& r) { return r.eq->bands[0].bandwidth.load(); } },
-    { EQ_BAND1_FREQ, Kind::plain, 0, 50.0f, [] (auto& r) { return r.eq->bands[0].frequency.load(); } },
-    { EQ_BAND1_TYPE, Kind::choice, 3, 2.0f, [] (auto& r) { return (float) r.eq->bands[0].type.load(); } },
-    { EQ_BAND2_GAIN, Kind::plain, 0, 0.0f, [] (auto& r) { return r.eq->bands[1].gainDb.load(); } },
-    { EQ_BAND2_BANDWIDTH, Kind::plain, 0, 0.3f, [] (auto& r) { return r.eq->bands[1].bandwidth.load(); } },
-    { EQ_BAND2_FREQ, Kind::plain, 0, 300.0f, [] (auto& r) { return r.eq->bands[1].frequency.load(); } },
-    { EQ_BAND2_TYPE, Kind::choice, 3, 2.0f, [] (auto& r) { return (float) r.eq->bands[1].type.load(); } },
-    { EQ_BAND3_GAIN, Kind::plain, 0, 0.0f, [] (auto& r) { return r.eq->bands[2].gainDb.load(); } },
-    { EQ_BAND3_BANDWIDTH, Kind::plain, 0, 0.3f, [] (auto& r) { return r.eq->bands[2].bandwidth.load(); } },
-    { EQ_BAND3_FREQ, Kind::plain, 0, 2000.0f, [] (auto& r) { return r.eq->bands[2].frequency.load(); } },
-    { EQ_BAND3_TYPE, Kind::choice, 3, 2.0f, [] (auto& r) { return (float) r.eq->bands[2].type.load(); } },
-    { EQ_BAND4_GAIN, Kind::plain, 0, 0.0f, [] (auto& r) { return r.eq->bands[3].gainDb.load(); } },
-    { EQ_BAND4_BANDWIDTH, Kind::plain, 0, 0.3f, [] (auto& r) { return r.eq->bands[3].bandwidth.load(); } },
-    { EQ_BAND4_FREQ, Kind::plain, 0, 10000.0f, [] (auto& r) { return r.eq->bands[3].frequency.load(); } },
-    { EQ_BAND4_TYPE, Kind::choice, 3, 2.0f, [] (auto& r) { return (float) r.eq->bands[3].type.load(); } },
+    { EQ_BAND1_GAIN, Kind::eqGain, 0, 1.0f, [] (auto& r) { return r.eq->bands[0].gainFactor; } },
+    { EQ_BAND1_BANDWIDTH, Kind::eqQ, 0, 0.46f, [] (auto& r) { return r.eq->bands[0].q; } },
+    { EQ_BAND1_FREQ, Kind::plain, 0, 50.0f, [] (auto& r) { return r.eq->bands[0].frequency; } },
+    { EQ_BAND1_TYPE, Kind::eqType, 0, 2.0f, [] (auto& r) { return (float) r.eq->bands[0].type; } },
+    { EQ_BAND2_GAIN, Kind::eqGain, 0, 1.0f, [] (auto& r) { return r.eq->bands[1].gainFactor; } },
+    { EQ_BAND2_BANDWIDTH, Kind::eqQ, 0, 0.46f, [] (auto& r) { return r.eq->bands[1].q; } },
+    { EQ_BAND2_FREQ, Kind::plain, 0, 300.0f, [] (auto& r) { return r.eq->bands[1].frequency; } },
+    { EQ_BAND2_TYPE, Kind::eqType, 0, 2.0f, [] (auto& r) { return (float) r.eq->bands[1].type; } },
+    { EQ_BAND3_GAIN, Kind::eqGain, 0, 1.0f, [] (auto& r) { return r.eq->bands[2].gainFactor; } },
+    { EQ_BAND3_BANDWIDTH, Kind::eqQ, 0, 0.46f, [] (auto& r) { return r.eq->bands[2].q; } },
+    { EQ_BAND3_FREQ, Kind::plain, 0, 2000.0f, [] (auto& r) { return r.eq->bands[2].frequency; } },
+    { EQ_BAND3_TYPE, Kind::eqType, 0, 2.0f, [] (auto& r) { return (float) r.eq->bands[2].type; } },
+    { EQ_BAND4_GAIN, Kind::eqGain, 0, 1.0f, [] (auto& r) { return r.eq->bands[3].gainFactor; } },
+    { EQ_BAND4_BANDWIDTH, Kind::eqQ, 0, 0.46f, [] (auto& r) { return r.eq->bands[3].q; } },
+    { EQ_BAND4_FREQ, Kind::plain, 0, 10000.0f, [] (auto& r) { return r.eq->bands[3].frequency; } },
+    { EQ_BAND4_TYPE, Kind::eqType, 0, 2.0f, [] (auto& r) { return (float) r.eq->bands[3].type; } },
 
-    { DISTORTION_TYPE, Kind::choice, 3, 1.0f, [] (auto& r) { return (float) r.distortion->type.load(); } },
+    { DISTORTION_TYPE, Kind::itemIndex, 0, 1.0f, [] (auto& r) { return (float) r.distortion->type.load(); } },
     { DISTORTION_AMOUNT, Kind::plain, 0, 0.0f, [] (auto& r) { return r.distortion->amount.load(); } },
-    { DISTORTION_DRY_WET, Kind::plain, 0, 1.0f, [] (auto& r) { return r.distortion->dryWet.load(); } },
+    { DISTORTION_DRY_WET, Kind::plain, 0, 1.0f, [] (auto& r) { return r.distortion->mix.load(); } },
 
     { VIBRATO_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.vibrato->rate.load(); } },
     { VIBRATO_DEPTH, Kind::plain, 0, 2.0f, [] (auto& r) { return r.vibrato->depthMs.load(); } },
@@ -189,6 +198,16 @@ float expectedField (const Binding& b, float rangedValue)
             return std::min (rangedValue, 0.99f);
         case Kind::times095:
             return 0.95f * rangedValue;
+        case Kind::itemIndex:
+            return std::nearbyint (rangedValue - 1.0f);
+        case Kind::eqType:
+            return (float) (int) (rangedValue - 1.0f);
+        case Kind::eqQ:
+            return 5.0f * rangedValue * rangedValue + 0.01f;
+        case Kind::eqGain:
+            return (float) std::pow (10.0, 0.2 * rangedValue);
+        case Kind::half:
+            return 0.5f * rangedValue;
         case Kind::plain:
             break;
     }
@@ -326,14 +345,17 @@ TEST_F (DravikEffectRackBinding, ChoicesOutsideTheListPickTheNearestEnd)
         int expected;
     };
     const Case cases[] = {
-        // Reverb types span 0..10 over four choices, EQ types 0..24 over three.
+        // Reverb types span 0..10 over four choices.
         { REVERB_ALGORITHM, 1.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
         { REVERB_ALGORITHM, 0.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 0 },
         { REVERB_ALGORITHM, 0.4f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
         { REVERB_ALGORITHM, 0.3f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 2 },
-        { EQ_BAND2_TYPE, 1.0f, [this] { return rack.eq->bands[1].type.load(); }, 2 },
-        { EQ_BAND2_TYPE, 0.0f, [this] { return rack.eq->bands[1].type.load(); }, 0 },
-        { DISTORTION_TYPE, 1.0f, [this] { return rack.distortion->type.load(); }, 2 },
+        // The EQ (0..24) and distortion (0..12) types keep values beyond their
+        // lists, which their effects pass through unchanged.
+        { EQ_BAND2_TYPE, 1.0f, [this] { return rack.eq->bands[1].type; }, 23 },
+        { EQ_BAND2_TYPE, 0.0f, [this] { return rack.eq->bands[1].type; }, -1 },
+        { DISTORTION_TYPE, 1.0f, [this] { return rack.distortion->type.load(); }, 11 },
+        { DISTORTION_TYPE, 0.0f, [this] { return rack.distortion->type.load(); }, -1 },
     };
     for (const auto& c : cases)
     {
@@ -361,7 +383,6 @@ TEST_F (DravikEffectRackBinding, EveryEffectGetsTheMatrixDestinationBuffers)
     EXPECT_EQ (rack.distortion->modulationBuffers, table);
     EXPECT_EQ (rack.vibrato->modulationBuffers, table);
     EXPECT_EQ (rack.tremolo->modulationBuffers, table);
-    EXPECT_EQ (rack.reverse->modulationBuffers, table);
     // The LFO effects read their rate and depth rows.
     EXPECT_EQ (rack.panner->rateDestination, 52);
     EXPECT_EQ (rack.panner->depthDestination, 53);
@@ -392,7 +413,7 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
     delay.dampingStateLeft = delay.dampingStateRight = 0.3f;
     delay.lowCutStateRight = 0.2f;
     for (auto& f : rack.eq->filters)
-        f.z1 = f.z2 = 0.9f;
+        f.state1 = f.state2 = 0.9f;
     for (auto& stage : rack.phaser->stages)
         stage.coefficient = stage.state = 0.4f;
     for (int ch = 0; ch < 2; ++ch)
@@ -416,8 +437,8 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
     EXPECT_EQ (delay.lowCutStateRight, 0.0f);
     for (auto& f : rack.eq->filters)
     {
-        EXPECT_EQ (f.z1, 0.0f);
-        EXPECT_EQ (f.z2, 0.0f);
+        EXPECT_EQ (f.state1, 0.0f);
+        EXPECT_EQ (f.state2, 0.0f);
     }
     for (auto& stage : rack.phaser->stages)
     {

@@ -572,7 +572,7 @@ bool eqFilterIsClear (MultiEQ& eq, int index)
 {
     auto& f = eq.filters[index];
     const juce::SpinLock::ScopedLockType sl (f.lock);
-    return f.z1 == 0.0f && f.z2 == 0.0f;
+    return f.state1 == 0.0f && f.state2 == 0.0f;
 }
 } // namespace
 
@@ -596,7 +596,7 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
     delay.lowCutStateLeft = delay.lowCutStateRight = 0.125f;
     auto& eq = *rack.eq;
     for (auto& f : eq.filters)
-        f.z1 = f.z2 = 1.0f;
+        f.state1 = f.state2 = 1.0f;
     auto& phaser = *rack.phaser;
     for (auto& stage : phaser.stages)
         stage.coefficient = stage.state = 0.75f;
@@ -636,7 +636,7 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
             10000);
         // Tested while the filter is still held, so that the thread can go on
         // either way.
-        const bool lockedFilterUntouched = eq.filters[lockedFilter].z1 == 1.0f;
+        const bool lockedFilterUntouched = eq.filters[lockedFilter].state1 == 1.0f;
         const bool loadWaited = !loaded.load();
         {
             const juce::SpinLock::ScopedUnlockType release (eq.filters[lockedFilter].lock);
