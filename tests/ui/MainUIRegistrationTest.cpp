@@ -95,14 +95,20 @@ TEST_F (MainUIRegistrationTest, TheScopeHearsBlocksOnlyWhileTheWindowIsOpen)
 {
     openEditor();
     auto& scope = *mainUI().scope;
+    // A full block is passed over when the next sample arrives.
     renderBlock();
-    EXPECT_TRUE (scope.takeWaitingBlock());
-    EXPECT_EQ (scope.shownLength, StereoScope::blockLength);
+    EXPECT_EQ (scope.collectIndex, StereoScope::blockLength);
+    EXPECT_FALSE (scope.blockReady.load());
+    renderBlock();
+    EXPECT_TRUE (scope.blockReady.load());
+    scope.blockReady = false;
 
     // The flag goes first: with it clear the list is not walked.
     processor->audioListenersEnabled = false;
+    const int collected = scope.collectIndex;
     renderBlock();
-    EXPECT_FALSE (scope.takeWaitingBlock());
+    EXPECT_EQ (scope.collectIndex, collected);
+    EXPECT_FALSE (scope.blockReady.load());
     processor->audioListenersEnabled = true;
 
     closeEditor();
