@@ -62,7 +62,7 @@ void TessanKeyboard::drawWhiteNote (int, juce::Graphics& g, juce::Rectangle<floa
     }
     else if (isOver)
     {
-        gradient = overlayGradient (findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId), area);
+        gradient = overlayGradient (findColour (tessan::TessanDefaultLookAndFeel::mainColourId), area);
         gradient.setColour (0, gradient.getColour (0).withAlpha ((juce::uint8) 0x80));
         gradient.setColour (1, gradient.getColour (1).withAlpha ((juce::uint8) 0x80));
     }
@@ -101,7 +101,7 @@ void TessanKeyboard::drawBlackNote (int midiNoteNumber, juce::Graphics& g, juce:
     }
     else if (isOver)
     {
-        overlay = findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId);
+        overlay = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
         alpha = 0x66;
     }
     else

@@ -10,9 +10,6 @@ namespace tessan
 {
 namespace
 {
-constexpr int popupDistance = 10;
-constexpr int popupArrowLength = 10;
-
 float clampNormalised (float v)
 {
     // A preset can carry "nan", which JUCE's number reader accepts.
@@ -375,11 +372,7 @@ void ZelAudioParameter::sliderValueChanged (juce::Slider* s)
         sendValueChangedMessageToListeners (normalised);
 
         if (valuePopup != nullptr)
-        {
-            valuePopup->text = getDisplayText();
-            valuePopup->setPosition (&valuePopup->getSlider(), popupDistance, popupArrowLength);
-            valuePopup->repaint();
-        }
+            valuePopup->updateText (getDisplayText());
     }
 
     triggerAsyncUpdate();
@@ -426,18 +419,15 @@ void ZelAudioParameter::showValuePopupFor (juce::Slider& s)
     {
         valuePopup->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
-    else if (auto* top = slider != nullptr ? slider->getTopLevelComponent() : nullptr;
-             top != nullptr && top->getNumChildComponents() > 0)
+    else if (auto* top = s.getTopLevelComponent(); top != nullptr && top->getNumChildComponents() > 0)
     {
         // In a plug-in the bubble lives in the editor's content, which the
-        // primary slider's window holds as its first child.
+        // slider's window holds as its first child.
         top->getChildComponent (0)->addChildComponent (valuePopup.get());
         valuePopup->toFront (false);
     }
 
-    valuePopup->text = getDisplayText();
-    valuePopup->setPosition (&s, popupDistance, popupArrowLength);
-    valuePopup->repaint();
+    valuePopup->updateText (getDisplayText());
     valuePopup->setVisible (true);
 }
 

@@ -4,13 +4,19 @@
 
 namespace tessan
 {
-PopupDisplayComponent::PopupDisplayComponent (juce::Slider& owner)
-    : slider (owner)
-    , font (owner.getLookAndFeel().getSliderPopupFont (owner))
+namespace
+{
+constexpr int distanceFromTarget = 10;
+constexpr int arrowLength = 10;
+} // namespace
+
+PopupDisplayComponent::PopupDisplayComponent (juce::Slider& slider)
+    : owner (slider)
+    , font (slider.getLookAndFeel().getSliderPopupFont (slider))
 {
     setAlwaysOnTop (true);
-    setAllowedPlacement (owner.getLookAndFeel().getSliderPopupPlacement (owner));
-    setLookAndFeel (&owner.getLookAndFeel());
+    setAllowedPlacement (slider.getLookAndFeel().getSliderPopupPlacement (slider));
+    setLookAndFeel (&slider.getLookAndFeel());
 }
 
 void PopupDisplayComponent::getContentSize (int& width, int& height)
@@ -22,7 +28,14 @@ void PopupDisplayComponent::getContentSize (int& width, int& height)
 void PopupDisplayComponent::paintContent (juce::Graphics& g, int width, int height)
 {
     g.setFont (font);
-    g.setColour (slider.findColour (juce::TooltipWindow::textColourId, true));
+    g.setColour (owner.findColour (juce::TooltipWindow::textColourId, true));
     g.drawFittedText (text, juce::Rectangle<int> (width, height), juce::Justification::centred, 1, 1.0f);
+}
+
+void PopupDisplayComponent::updateText (const juce::String& newText)
+{
+    text = newText;
+    setPosition (&owner, distanceFromTarget, arrowLength);
+    repaint();
 }
 } // namespace tessan

@@ -25,6 +25,16 @@ bool isUsableScale (double s, int baseWidth, int baseHeight)
     const double h = (double) baseHeight * s;
     return w >= 1.0 && h >= 1.0 && w <= largestWindowSide && h <= largestWindowSide;
 }
+
+// A saved side that reads as no pixels (0, negative, not a number) would
+// leave a window of nothing: it counts as absent.
+int savedSide (const juce::XmlElement& saved, const char* name, int absent)
+{
+    if (!saved.hasAttribute (name))
+        return absent;
+    const int side = parseInt (saved.getStringAttribute (name));
+    return side > 0 ? side : absent;
+}
 } // namespace
 
 ZelAudioProcessorEditor::ZelAudioProcessorEditor (ZelAudioProcessor& owner)
@@ -111,9 +121,8 @@ void ZelAudioProcessorEditor::initializeEditor (int width, int height, bool fixe
     }
     else if (saved != nullptr)
     {
-        newWidth = saved->hasAttribute ("width") ? parseInt (saved->getStringAttribute ("width")) : baseWidth;
-        newHeight =
-            saved->hasAttribute ("height") ? parseInt (saved->getStringAttribute ("height")) : baseHeight;
+        newWidth = savedSide (*saved, "width", baseWidth);
+        newHeight = savedSide (*saved, "height", baseHeight);
         newScale = (double) ((float) newWidth / (float) baseWidth);
     }
     else

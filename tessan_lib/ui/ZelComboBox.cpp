@@ -145,8 +145,8 @@ void ZelComboBox::comboBoxChanged (juce::ComboBox*)
 juce::Colour ZelComboBox::getTextColour() const
 {
     const bool second = (bool) getProperties().getWithDefault ("Colour2", false);
-    return findColour (second ? TessanDefaultLookAndFeel::secondAccentColourId
-                              : TessanDefaultLookAndFeel::mainAccentColourId);
+    return findColour (second ? TessanDefaultLookAndFeel::secondColourId
+                              : TessanDefaultLookAndFeel::mainColourId);
 }
 
 juce::String ZelComboBox::getDisplayedText() const
@@ -216,7 +216,7 @@ void ZelComboBox::paintOverChildren (juce::Graphics& g)
     const float value = *progressValue;
     if (std::isnan (value) || value == 1.0f)
         return;
-    g.setColour (findColour (TessanDefaultLookAndFeel::mainAccentColourId));
+    g.setColour (findColour (TessanDefaultLookAndFeel::mainColourId));
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth() * value, 4.0f));
 }
 } // namespace tessan

@@ -368,7 +368,7 @@ TEST (ProcessorLookAndFeel, TheProgramsColoursReplaceTheDefault)
     auto* lnf = dynamic_cast<DravikLookAndFeel*> (&processor.state.getLookAndFeel());
     ASSERT_NE (lnf, nullptr);
     EXPECT_EQ (lnf->state, &processor.state);
-    EXPECT_EQ (lnf->findColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId), juce::Colours::azure);
+    EXPECT_EQ (lnf->findColour (tessan::TessanDefaultLookAndFeel::mainColourId), juce::Colours::azure);
     EXPECT_EQ (lnf->findColour (0x1006501), juce::Colours::black); // the colour that contrasts with azure
     EXPECT_EQ (lnf->findColour (0x1000400), juce::Colours::azure.withAlpha ((juce::uint8) 0xB2));
     EXPECT_EQ (lnf->findColour (0x1001700), juce::Colours::transparentBlack);

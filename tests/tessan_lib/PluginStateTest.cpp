@@ -2,6 +2,7 @@
 #include "state/UIScaleRatio.h"
 #include "support/TestEnvironment.h"
 #include "support/TestProcessor.h"
+#include "ui/DravikLookAndFeel.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -200,13 +201,14 @@ TEST_F (PluginStateTest, RunTimeValuesSettingsRootAndLookAndFeel)
     EXPECT_EQ (state.bankName, "Arps");
     EXPECT_EQ (state.presetExtension, "tessan");
 
+    EXPECT_EQ (state.getLookAndFeel().state, &state);
+
+    // A look and feel handed in later reads the scale through the state.
+    state.setLookAndFeel (std::make_unique<DravikLookAndFeel>());
     auto& lnf = state.getLookAndFeel();
     EXPECT_EQ (lnf.state, &state);
     juce::Slider s;
     EXPECT_FLOAT_EQ (lnf.getSliderPopupFont (s).getHeight(), 26.0f);
     state.values.set (tessan::UI_SCALE_RATIO, 0.75);
     EXPECT_FLOAT_EQ (lnf.getSliderPopupFont (s).getHeight(), 19.0f);
-
-    state.setLookAndFeel (std::make_unique<tessan::TessanDefaultLookAndFeel>());
-    EXPECT_EQ (state.getLookAndFeel().state, &state);
 }

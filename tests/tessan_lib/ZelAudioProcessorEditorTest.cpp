@@ -137,8 +137,11 @@ INSTANTIATE_TEST_SUITE_P (
         FileCase{ "SizeInScaleMode", "<GUISize width=\"1000\" height=\"700\"/>", true, 900, 650, 0.5 },
         FileCase{ "SizeMode", "<GUISize width=\"1000\" height=\"700\"/>", false, 1000, 700, 1000.0 / 1800.0 },
         FileCase{ "HeightOnly", "<GUISize height=\"700\"/>", false, 1800, 700, 1.0 },
-        FileCase{ "AtoiReading", "<GUISize width=\" 1200px\" height=\"x\"/>", false, 1200, 0,
+        // Read the way atoi reads; a side that reads as no pixels counts as absent.
+        FileCase{ "AtoiReading", "<GUISize width=\" 1200px\" height=\"x\"/>", false, 1200, 1300,
                   1200.0 / 1800.0 },
+        FileCase{ "ZeroWidth", "<GUISize width=\"0\" height=\"700\"/>", false, 1800, 700, 1.0 },
+        FileCase{ "NegativeSides", "<GUISize width=\"-5\" height=\"-1\"/>", false, 1800, 1300, 1.0 },
         // Unreadable: the default.
         FileCase{ "Unreadable", "not xml at all", true, 900, 650, 0.5 },
         // Scales that make no window, or none a window system can make, count as absent.

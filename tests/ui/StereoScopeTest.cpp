@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr auto mainColour = tessan::TessanDefaultLookAndFeel::mainAccentColourId;
+constexpr auto mainColour = tessan::TessanDefaultLookAndFeel::mainColourId;
 
 class StereoScopeTest : public ::testing::Test
 {

@@ -21,8 +21,8 @@ class ZelComboBoxTest : public ::testing::Test
 protected:
     ZelComboBoxTest()
     {
-        lookAndFeel.setColour (tessan::TessanDefaultLookAndFeel::mainAccentColourId, juce::Colours::red);
-        lookAndFeel.setColour (tessan::TessanDefaultLookAndFeel::secondAccentColourId, juce::Colours::lime);
+        lookAndFeel.setColour (tessan::TessanDefaultLookAndFeel::mainColourId, juce::Colours::red);
+        lookAndFeel.setColour (tessan::TessanDefaultLookAndFeel::secondColourId, juce::Colours::lime);
         box.setLookAndFeel (&lookAndFeel);
         box.setColour (juce::ComboBox::backgroundColourId, juce::Colours::black);
         box.setColour (juce::ComboBox::outlineColourId, juce::Colours::black);
