@@ -1,6 +1,7 @@
 #include "DravikMPESynthesiser.h"
 
 #include "Identifiers.h"
+#include "audio/PolledFloat.h"
 
 #include <cmath>
 
@@ -512,7 +513,7 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
             float* dest = matrix->getDestinationBuffer (row->dest);
             dest[j] += row->modAmt * sources[row->source][j];
             if (values != nullptr)
-                values[row->dest] = dest[j];
+                tessan::PolledFloat::write (&values[row->dest], dest[j]);
         }
 
         if (lfo1LevelModulated && levelBuffers[0] != nullptr)
@@ -540,7 +541,7 @@ void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples
             continue;
         juce::FloatVectorOperations::addWithMultiply (dest + first, source + first, row->modAmt, numSamples);
         if (values != nullptr)
-            values[row->dest] = dest[first];
+            tessan::PolledFloat::write (&values[row->dest], dest[first]);
     }
 }
 
@@ -593,7 +594,7 @@ void DravikMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
             {
                 juce::FloatVectorOperations::clear (dest + first, count);
                 if (values != nullptr)
-                    values[row->dest] = 0.0f;
+                    tessan::PolledFloat::write (&values[row->dest], 0.0f);
             }
         }
     }
@@ -611,7 +612,7 @@ void DravikMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
                 continue;
             juce::FloatVectorOperations::clear (dest + first, count);
             if (values != nullptr)
-                values[row->dest] = 0.0f;
+                tessan::PolledFloat::write (&values[row->dest], 0.0f);
             if (row->enabled && sourceBuffer (row->source) != nullptr && numLfoRows < (int) lfoRows.size())
                 lfoRows[(size_t) numLfoRows++] = row;
         }

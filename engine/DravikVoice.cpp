@@ -3,6 +3,7 @@
 #include "WaveChannels.h"
 
 #include "Identifiers.h"
+#include "audio/PolledFloat.h"
 #include "state/Rounding.h"
 
 #include <cmath>
@@ -144,7 +145,7 @@ DravikVoice::~DravikVoice()
 {
     state->matrixState->removeListener (this);
     for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
-        state->matrixState->destinationValues[dest] = 0.0f;
+        tessan::PolledFloat::write (&state->matrixState->destinationValues[dest], 0.0f);
     modulationMatrix.reset();
 }
 
@@ -229,7 +230,7 @@ void DravikVoice::clearVoice()
     releaseTriggered = false;
     clearCurrentNote();
     for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
-        state->matrixState->destinationValues[dest] = 0.0f;
+        tessan::PolledFloat::write (&state->matrixState->destinationValues[dest], 0.0f);
     restartPlayers();
 }
 
@@ -756,7 +757,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         {
             if (n > 0)
                 juce::FloatVectorOperations::clear (d + s, n);
-            matrixState.destinationValues[dest] = 0.0f;
+            tessan::PolledFloat::write (&matrixState.destinationValues[dest], 0.0f);
         }
     }
     if (n <= 0 || output.getNumChannels() < 2)
@@ -829,7 +830,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
                 if (d == nullptr || src == nullptr)
                     continue;
                 d[i] += row->modAmt * src[i];
-                matrixState.destinationValues[row->dest] = d[i];
+                tessan::PolledFloat::write (&matrixState.destinationValues[row->dest], d[i]);
             }
 
             if (lfo1LevelModulated && level1 != nullptr)
@@ -856,7 +857,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         if (d == nullptr || src == nullptr)
             continue;
         juce::FloatVectorOperations::addWithMultiply (d + s, src + s, row->modAmt, n);
-        matrixState.destinationValues[dest] = d[s];
+        tessan::PolledFloat::write (&matrixState.destinationValues[dest], d[s]);
     }
 
     // 7. Master pitch.

@@ -1,4 +1,5 @@
 #include "ui/Knob.h"
+#include "audio/PolledFloat.h"
 #include "support/MessageLoop.h"
 #include "support/RepaintCounter.h"
 #include "ui/MouseSimulation.h"
@@ -6,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace tavori::test;
 
@@ -313,4 +316,27 @@ TEST_F (KnobTest, ReturnsToCentreAfterADragOnlyAsItsOwnListenerAndNotifiesAsynch
     EXPECT_TRUE (runMessageLoopUntil ([&] { return counter.changes > beforeRelease; }));
     knob.removeListener (&knob);
     knob.removeListener (&counter);
+}
+
+TEST_F (KnobTest, AModulationWrittenByAnotherThreadIsPolledWithoutARace)
+{
+    knob.modulationValue = &modulation;
+    std::atomic<bool> done{ false };
+    std::thread engine (
+        [&]
+        {
+            for (int i = 0; !done.load(); ++i)
+                tessan::PolledFloat::write (&modulation, (i % 3) * 0.2f);
+        });
+    // Under ThreadSanitizer a plain read or write here is reported as a race.
+    int ringsDrawn = 0;
+    for (int tick = 0; tick < 300; ++tick)
+    {
+        knob.timerCallback();
+        render();
+        ringsDrawn += knob.ringVisible ? 1 : 0;
+    }
+    done = true;
+    engine.join();
+    EXPECT_GT (ringsDrawn, 0);
 }
