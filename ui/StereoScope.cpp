@@ -22,8 +22,8 @@ void StereoScope::drawVisual()
     image.clear (image.getBounds());
     juce::Graphics g (image);
 
-    const auto base = findColour (tessan::TessanDefaultLookAndFeel::mainColourId, false)
-                          .withAlpha ((juce::uint8) 0x99);
+    const auto base =
+        findColour (tessan::TessanDefaultLookAndFeel::mainColourId, false).withAlpha ((juce::uint8) 0x99);
     const auto accent = base.withRotatedHue (0.33333334f);
     const juce::PathStrokeType stroke (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
