@@ -1,42 +1,56 @@
 #pragma once
 
 #include "dsp/AudioComponent.h"
+#include "dsp/LinearRamp.h"
+#include "dsp/RMS.h"
+#include "dsp/SmoothingFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
-// The master peak limiter. The processor runs its own peak follower on the
-// limiter's fields (ceiling, envelope, release coefficient, sample rate); the
-// limiter's own processing is not built yet, so its block operation passes
-// audio through unchanged. Its buffer and oversampler are built and kept
-// clear for it.
+// The master peak limiter: a ceiling of 0 dBFS, instant attack and an
+// exponential release, one envelope for both channels. The processor runs
+// limitBlock on every output block; the block slot process (float*, float*,
+// int) is an oversampled variant with an input-gain ramp and a look-ahead
+// delay, which the master chain does not use.
 class OstrelLimiter : public tessan::AudioComponent
 {
 public:
-    static constexpr int bufferLength = 10000;
+    static constexpr int lookAheadCapacity = 10000;
     static constexpr int maximumBlockSize = 65536;
 
     OstrelLimiter();
 
-    using tessan::AudioComponent::process;
-    float process (float sample) override { return sample; }
-    void process (float*, float*, int) override {}
+    // In place. Within the ceiling the samples pass bit-identical; a sample
+    // that is not finite counts as 0, so it can never hold the envelope up.
+    // Audio thread only; allocates nothing.
+    void limitBlock (float* left, float* right, int numSamples) noexcept;
 
-    // Keeps the rate and recomputes the release coefficient for it.
-    void setSampleRate (double newSampleRate) override;
-    // Switching on resets the envelope, clears the buffer and the oversampler
-    // and recomputes the coefficients. Never while a block runs.
+    using tessan::AudioComponent::process;
+    // The oversampled slot. Longer blocks than maximumBlockSize run in parts.
+    void process (float* left, float* right, int numSamples) override;
+
+    // The switch hook: resets the envelope, the look-ahead and the
+    // oversampler and sets the release for the current rate. Never while a
+    // block runs.
     void specificSwitch (bool on) override;
 
-    // Linear ceiling (1.0 = 0 dBFS) and the follower's running values.
-    double ceiling = 1.0;
     double envelope = 0.0;
+    double ceilingDecibels = 0.0;
+    double ceiling = 1.0;
     double releaseCoefficient = 0.0;
-
-    juce::AudioBuffer<float> buffer;
+    // Gain before oversampling in the block slot; its length comes from the
+    // processor's prepareToPlay.
+    tessan::LinearRamp inputGain{ 1.0f, 0 };
+    juce::AudioBuffer<float> lookAheadBuffer;
+    int lookAheadLength = 0;
+    int lookAheadIndex = 0;
+    juce::HeapBlock<float> workBuffers[2];
     juce::dsp::Oversampling<float> oversampler;
+    tessan::RMS rms;
+    tessan::SmoothingFilter smoother;
 
 private:
-    void computeCoefficients();
+    void processPart (float* left, float* right, int numSamples);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OstrelLimiter)
 };

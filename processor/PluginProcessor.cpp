@@ -705,6 +705,7 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     effectRack.reverse->hostPosition = nullptr;
 
     limiter.setSampleRate ((double) (float) sampleRate);
+    limiter.inputGain.setLength (0.04, limiter.sampleRate);
     // A release time constant of two seconds.
     limiter.releaseCoefficient = std::exp (-0.5 / limiter.sampleRate);
 
@@ -888,31 +889,7 @@ void TavoriAudioProcessor::applyMasterChain (float* left, float* right, int numS
     levelMeter->capture (left, right, numSamples);
 
     if (limiter.isOn.load())
-    {
-        const double ceiling = limiter.ceiling;
-        const double release = limiter.releaseCoefficient;
-        double envelope = limiter.envelope;
-        for (int j = 0; j < numSamples; ++j)
-        {
-            double l = (double) left[j];
-            double r = (double) right[j];
-            // A sample that is not finite would stay in the envelope for good.
-            if (!std::isfinite (l))
-                l = 0.0;
-            if (!std::isfinite (r))
-                r = 0.0;
-            const double peak = std::max (std::abs (l), std::abs (r));
-            const double t = std::max (peak, ceiling);
-            if (t > envelope)
-                envelope = t;
-            else
-                envelope = (envelope - t) * release + t;
-            const double g = ceiling / envelope;
-            left[j] = (float) (l * g);
-            right[j] = (float) (r * g);
-        }
-        limiter.envelope = envelope;
-    }
+        limiter.limitBlock (left, right, numSamples);
 
     auto* matrix = synth.modulationMatrix.get();
     masterDistortion.driveModulation =

@@ -1,5 +1,7 @@
 #include "dsp/LinearRamp.h"
 
+#include <cmath>
+
 namespace tessan
 {
 LinearRamp::LinearRamp (float initialValue, juce::int32 lengthInSamples)
@@ -21,6 +23,19 @@ void LinearRamp::setTarget (float newTarget)
         step = (newTarget - current) / (float) rampLength;
     else
         current = newTarget;
+}
+
+void LinearRamp::setLength (double seconds, double sampleRate)
+{
+    const double samples = std::floor (seconds * sampleRate);
+    setLengthInSamples (std::isfinite (samples) ? (juce::int32) juce::jlimit (0.0, 2147483647.0, samples)
+                                                : 0);
+}
+
+void LinearRamp::setLengthInSamples (juce::int32 lengthInSamples)
+{
+    rampLength = juce::jmax (0, lengthInSamples);
+    countdown = 0;
 }
 
 void LinearRamp::setCurrentAndTarget (float value)

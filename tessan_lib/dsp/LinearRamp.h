@@ -15,6 +15,10 @@ public:
 
     // A target equal to the current target changes nothing; a ramp length of 0 jumps.
     void setTarget (float newTarget);
+    // Length floor (seconds x sampleRate), at least 0. Stops a running ramp
+    // without touching current: reads give the target from here on.
+    void setLength (double seconds, double sampleRate);
+    void setLengthInSamples (juce::int32 lengthInSamples);
     // Sets current and target at once and stops a running ramp.
     void setCurrentAndTarget (float value);
     float getNextValue();
