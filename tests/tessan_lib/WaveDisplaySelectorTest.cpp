@@ -387,7 +387,6 @@ TEST_F (WaveDisplaySelectorTest, SeveralFramesFollowSliderAndModulationOnlyWhile
     selector.modulationValue = &modulation;
     slider.addListener (&selector);
     selector.setWavetable (&frames);
-    frames.addListener (&selector);
 
     slider.setValue (0.5, juce::sendNotificationSync);
     EXPECT_EQ (selector.position, 2.0f) << "slider value x (frames - 1)";
@@ -425,8 +424,11 @@ TEST_F (WaveDisplaySelectorTest, SeveralFramesFollowSliderAndModulationOnlyWhile
     click (*selector.previousButton);
     EXPECT_EQ (selector.position, 3.0f);
     EXPECT_DOUBLE_EQ (slider.getValue(), 0.75);
+    // The selector outlives these locals: point it back at the fixture's table.
     slider.removeListener (&selector);
-    frames.removeListener (&selector);
+    selector.positionSlider = nullptr;
+    selector.modulationValue = nullptr;
+    selector.setWavetable (&table);
 }
 
 TEST_F (WaveDisplaySelectorTest, EditListenersHearEditAndChangesLastRegisteredFirst)
