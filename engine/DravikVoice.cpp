@@ -132,9 +132,11 @@ DravikVoice::DravikVoice (tessan::PluginState& s, Wave& sampleLayer, Wave& instr
 
     matrixStateChanged (true);
 
-    sampleLayerPlayer.retriggerFlag = &retriggerFlag;
-    instrumentPlayer.retriggerFlag = &retriggerFlag;
-    releasePlayer.retriggerFlag = &retriggerFlag;
+    // Each player ends its own crossfade: a shared request cleared by the
+    // first one done would cut the others' short.
+    sampleLayerPlayer.retriggerFlag = &sampleLayerRestart;
+    instrumentPlayer.retriggerFlag = &instrumentRestart;
+    releasePlayer.retriggerFlag = &releaseRestart;
     instrumentPlayer.pitchBuffer = pitchBuffer;
     releasePlayer.followPitch = false;
 
@@ -221,6 +223,16 @@ void DravikVoice::restartPlayers()
     sampleLayerPlayer.restart();
     instrumentPlayer.restart();
     retriggerFlag = false;
+}
+
+void DravikVoice::takeRestartRequest()
+{
+    // The voice choice asks once; each player then crossfades on its own.
+    if (!retriggerFlag)
+        return;
+    retriggerFlag = false;
+    sampleLayerRestart = true;
+    instrumentRestart = true;
 }
 
 void DravikVoice::clearVoice()
@@ -626,6 +638,7 @@ float DravikVoice::ampEnvelopeStep (int i)
 void DravikVoice::renderInstrument (int start, int end)
 {
     auto& p = instrumentPlayer;
+    bool& restart = instrumentRestart;
     const Wave::ScopedRead read (instrumentWave);
     if (!read.canRead() || instrumentWave.isLoading.load (std::memory_order_acquire) ||
         !instrumentWave.isMultiSample.load (std::memory_order_acquire))
@@ -637,7 +650,7 @@ void DravikVoice::renderInstrument (int start, int end)
 
     // While a restart is pending the old head reads the previous note's sample.
     auto main = current;
-    if (retriggerFlag)
+    if (restart)
         if (const auto previous = WaveChannels::of (childFor (instrumentWave, p.previousNote));
             previous.left != nullptr)
             main = previous;
@@ -651,11 +664,11 @@ void DravikVoice::renderInstrument (int start, int end)
         // Each head is tested against its own sample.
         if (!(pos < (double) (main.length - 1)))
         {
-            if (!retriggerFlag)
+            if (!restart)
                 return;
             // The old head ran out during a crossfade: the new head carries on.
             pos = p.lastRetrigger ? p.fadePosition : 0.0;
-            retriggerFlag = false;
+            restart = false;
             p.lastRetrigger = false;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
@@ -666,13 +679,13 @@ void DravikVoice::renderInstrument (int start, int end)
         }
         else if (pos < 0.0)
             return;
-        else if (retriggerFlag && !p.lastRetrigger)
+        else if (restart && !p.lastRetrigger)
         {
             p.fadePosition = 0.0;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
         }
-        p.lastRetrigger = retriggerFlag;
+        p.lastRetrigger = restart;
 
         p.pitchFactor = WavePlayer::noteToHz (pitchBuffer[i]) / halfRate;
         const double step = p.pitchFactor * p.baseRatio;
@@ -683,7 +696,7 @@ void DravikVoice::renderInstrument (int start, int end)
         main.readAt (pos, l, r);
         p.position = p.reverse ? pos - step : pos + step;
 
-        if (retriggerFlag)
+        if (restart)
         {
             float newLeft = 0.0f, newRight = 0.0f;
             if (current.canReadAt (p.fadePosition))
@@ -695,7 +708,7 @@ void DravikVoice::renderInstrument (int start, int end)
             p.fadeInGain = juce::jmin (p.fadeInGain + p.fadeInStep, 1.0f);
             if (!(p.fadeOutGain > 0.0f))
             {
-                retriggerFlag = false;
+                restart = false;
                 p.lastRetrigger = false;
                 p.position = p.fadePosition;
                 p.fadePosition = 0.0;
@@ -763,6 +776,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     if (n <= 0 || output.getNumChannels() < 2)
         return;
 
+    takeRestartRequest();
     applySettings();
     applyPendingModWheel();
 
@@ -870,6 +884,9 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     // 9. Sample layer through the filter.
     const bool layerOn = relaxed (sampleOn);
     const bool bypass = relaxed (sampleBypassFilter);
+    // A layer that is off has nothing to crossfade; switched on later it must not restart.
+    if (!layerOn)
+        sampleLayerRestart = false;
     if (layerOn && !bypass)
         renderSampleLayer (nullptr, s, e);
 

@@ -30,6 +30,8 @@ public:
     float* pitchBuffer = nullptr;
     bool reverse = false;
     juce::int32 reverseStart = -1;
+    // This player's own restart request: a voice gives each of its players
+    // its own, so one player ending its crossfade never ends another's.
     bool* retriggerFlag = nullptr;
     bool lastRetrigger = false;
     float fadeOutGain = 1.0f;
@@ -38,6 +40,7 @@ public:
     float fadeInStep = (float) (166.66666666666666 / 44100.0);
     juce::int32 note = 60;
     juce::int32 previousNote = 60;
+    // Off: the sample plays at its own pitch, stepping by its rate / the host rate.
     bool followPitch = true;
     bool loop = false;
     Wave* wave = nullptr;

@@ -111,7 +111,8 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     limiter.isOn = true;
 
     // Folders, the start-up preset and the library. Nothing is registered
-    // yet, so the preset sets only the names and the step pattern.
+    // yet, so the preset sets only the names and the step pattern; the end of
+    // the construction applies it again.
     StartupFolders::setUpFolders (state);
     const auto library = StartupFolders::locateLibrary (state);
     defaultInstrumentFolder = library.defaultInstrumentFolder;
@@ -167,6 +168,13 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     state.values.set ("currentEffectRackTab", 0);
 
     mpeMode = StartupFolders::applySavedSettings (state);
+
+    // The start-up preset arrived above before any parameter existed, so only
+    // its names did. Now that everything it reaches is built, it is applied as
+    // any preset load applies one: a fresh start plays its sound. A state
+    // restored afterwards (the host's, the stand-alone wrapper's) replaces it.
+    if (state.loadPreset (state.presetsFolder.getChildFile ("Init." + state.presetExtension)))
+        state.presetName = "Init";
 }
 
 TavoriAudioProcessor::~TavoriAudioProcessor()
@@ -731,6 +739,7 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         const std::lock_guard<std::recursive_mutex> sequencerLock (stepSequencer.getLock());
         stepSequencer.getOutputMidi().ensureSize (chunkMidiBytes);
     }
+    preparedForPlayback = true;
 }
 
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -42,7 +42,7 @@ public:
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { preparedForPlayback = false; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool supportsMPE() const override { return true; }
@@ -89,10 +89,14 @@ public:
     std::unique_ptr<LibraryDownloader> libraryDownloader;
     TavoriExpansionInstaller expansionInstaller;
     // Receivers of every finished block, called last registered first while
-    // audioListenersEnabled is set. The main window registers before it sets
-    // the flag and clears the flag before it unregisters.
+    // audioListenersEnabled is set. The main window changes both under the
+    // callback lock: it registers before it sets the flag and clears the
+    // flag before it unregisters.
     juce::Array<tessan::AudioListener*> audioListeners;
     std::atomic<bool> audioListenersEnabled{ false };
+    // Between prepareToPlay and releaseResources: in the stand-alone
+    // application, while an audio device runs.
+    std::atomic<bool> preparedForPlayback{ false };
     bool mpeMode = false;
     OstrelLimiter limiter;
     bool openGLEnabled = false;

@@ -19,7 +19,6 @@ GeneralTab::GeneralTab()
 
     for (auto* b : { &mpeToggle, &gpuToggle })
     {
-        b->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
         b->setColour (juce::ToggleButton::tickColourId, juce::Colours::white);
         b->setColour (juce::ToggleButton::tickDisabledColourId, juce::Colours::grey);
         addAndMakeVisible (b);

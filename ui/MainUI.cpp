@@ -49,9 +49,12 @@ MainUI::MainUI (tessan::PluginState& s)
     scope = std::make_unique<StereoScope>();
     addAndMakeVisible (scope.get());
 
-    // The list is walked by the audio thread only while the flag is set.
-    processor->audioListeners.addIfNotAlreadyThere (scope.get());
-    processor->audioListenersEnabled.exchange (true);
+    {
+        // The audio thread walks the list under the callback lock, and only while the flag is set.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListeners.addIfNotAlreadyThere (scope.get());
+        processor->audioListenersEnabled.exchange (true);
+    }
 
     presetBox = std::make_unique<tessan::ZelComboBox> (false);
     presetBox->setTextWhenNothingSelected ({});
@@ -68,6 +71,18 @@ MainUI::MainUI (tessan::PluginState& s)
 
     keys = std::make_unique<Keys> (*processor);
     addAndMakeVisible (keys.get());
+
+    audioDeviceNotice = std::make_unique<juce::Label> (
+        "audioDeviceNotice",
+        juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
+                         "Options > Audio/MIDI Settings... at the top left of this window."));
+    audioDeviceNotice->setJustificationType (juce::Justification::centred);
+    audioDeviceNotice->setFont (juce::Font (30.0f));
+    // Wrapped onto two lines rather than squeezed into one.
+    audioDeviceNotice->setMinimumHorizontalScale (1.0f);
+    audioDeviceNotice->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe0b040));
+    audioDeviceNotice->setColour (juce::Label::textColourId, juce::Colours::black);
+    addChildComponent (audioDeviceNotice.get());
 
     const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
     if (!state.libraryFound.load())
@@ -95,6 +110,7 @@ MainUI::MainUI (tessan::PluginState& s)
 
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
+    updateAudioDeviceNotice();
 }
 
 MainUI::~MainUI()
@@ -104,8 +120,13 @@ MainUI::~MainUI()
 
     processor->mainWindowOpen = false;
 
-    processor->audioListenersEnabled.exchange (false);
-    processor->audioListeners.removeAllInstancesOf (scope.get());
+    {
+        // A host may close the window while it plays: once this returns, no
+        // block is still calling the scope deleted below.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListenersEnabled.exchange (false);
+        processor->audioListeners.removeAllInstancesOf (scope.get());
+    }
 
     if (auto* reverbIr = state.getStringParameter (REVERB_IR_NAME))
         reverbIr->removeListener (this);
@@ -121,6 +142,7 @@ MainUI::~MainUI()
 
     missingInstrumentPage.reset();
     findLibraryPage.reset();
+    audioDeviceNotice.reset();
     keys.reset();
     generalTab.reset();
     presetBox.reset();
@@ -168,6 +190,8 @@ void MainUI::resized()
     modWheelKnob->setBounds (100, 980, 70, 280);
     keys->setBounds (190, 960, 1590, 320);
     presetBox->setBounds (readPosition (state, "Preset", { 650, 8, 500, 44 }));
+    // Clear of the notice pages' close button at the top right.
+    audioDeviceNotice->setBounds (100, 60, 1250, 90);
     for (auto* page : { findLibraryPage.get(), missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
@@ -183,8 +207,34 @@ bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
     return keys->keyStateChanged (isKeyDown);
 }
 
+void MainUI::updateAudioDeviceNotice()
+{
+    // The stand-alone application prepares the processor only while a device
+    // runs; a host prepares it before it plays, so there this shows nothing.
+    const bool noDevice =
+        juce::JUCEApplicationBase::isStandaloneApp() && !processor->preparedForPlayback.load();
+    if (audioDeviceNotice->isVisible() == noDevice)
+        return;
+    audioDeviceNotice->setVisible (noDevice);
+    // Over the notice pages too: without sound nothing else matters first.
+    if (noDevice)
+        audioDeviceNotice->toFront (false);
+}
+
 void MainUI::timerCallback()
 {
+    // Taken once, when the window is first on screen (a window not yet mapped
+    // refuses it, so a few ticks may pass); afterwards the focus goes where the
+    // user clicks.
+    if (!keyboardFocusTaken && keys->isShowing())
+    {
+        keys->grabKeyboardFocus();
+        const auto* focused = getCurrentlyFocusedComponent();
+        keyboardFocusTaken = (focused != nullptr && (focused == this || isParentOf (focused))) ||
+                             ++keyboardFocusAttempts >= maxKeyboardFocusAttempts;
+    }
+    updateAudioDeviceNotice();
+
     if (synthesiser->pitchWheelMoved.load())
     {
         pitchWheelKnob->setValue (synthesiser->pitchWheelPosition.load(), juce::dontSendNotification);

@@ -52,7 +52,8 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
 
-    // Every 66 ms: the missing-instrument notice and the wheels moved by MIDI.
+    // Every 66 ms: the missing-instrument and audio-device notices, the
+    // keyboard focus once the window is on screen, and the wheels moved by MIDI.
     void timerCallback() override;
     // The level meter's linear peaks, shown in decibels from -46 to 0.
     void updateLevelMetersUI (float left, float right) override;
@@ -101,9 +102,17 @@ public:
     juce::String currentPresetFile;
     std::unique_ptr<NoticePage> findLibraryPage;
     std::unique_ptr<NoticePage> missingInstrumentPage;
+    // Shown in the stand-alone application while no audio device runs.
+    std::unique_ptr<juce::Label> audioDeviceNotice;
+    // The keyboard page took the focus when the window first showed, so the
+    // computer keyboard plays before anything is clicked.
+    bool keyboardFocusTaken = false;
+    int keyboardFocusAttempts = 0;
+    static constexpr int maxKeyboardFocusAttempts = 30;
 
 private:
     tessan::LevelMeter* findMeter() const;
+    void updateAudioDeviceNotice();
 
     // Index i holds the file of item id i + 1.
     juce::Array<juce::File> presetBoxFiles;

@@ -40,6 +40,15 @@ int TessanKeyboard::blackKeySlot (int midiNoteNumber) const
     return slot < numBlackKeySlots ? slot : -1;
 }
 
+bool TessanKeyboard::setBlackKeyImage (int slot, const juce::Image& image)
+{
+    if (slot < 0 || slot >= numBlackKeySlots)
+        return false;
+    blackKeyImages[(size_t) slot] = image;
+    repaint();
+    return true;
+}
+
 juce::ColourGradient TessanKeyboard::overlayGradient (juce::Colour overlay, juce::Rectangle<float> area) const
 {
     return juce::ColourGradient::vertical (overlay.brighter (0.4f), area.getY(), overlay.darker (1.0f),

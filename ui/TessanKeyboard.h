@@ -24,6 +24,8 @@ public:
     // The black-key image slot of a note: five per octave from the lowest
     // visible key, -1 outside the twenty slots.
     int blackKeySlot (int midiNoteNumber) const;
+    // Fills one of the twenty slots; false, and nothing stored, outside them.
+    bool setBlackKeyImage (int slot, const juce::Image& image);
 
     static constexpr int numBlackKeySlots = 20;
     static const std::array<float, 12> notePos;

@@ -3,6 +3,7 @@
 
 #include "Keys.h"
 #include "TessanKeyboard.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 using namespace tavori::test;
 
@@ -65,6 +66,106 @@ TEST (TessanKeyboardTest, BlackKeySlotsStayInsideTheTwentyImages)
     juce::Image image (juce::Image::ARGB, 840, 200, true);
     juce::Graphics g (image);
     keyboard.paintEntireComponent (g, true);
+}
+
+// Draws one key into an image of its own size.
+class TessanKeyDrawingTest : public ::testing::Test
+{
+protected:
+    TessanKeyDrawingTest()
+    {
+        keyboard.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, juce::Colours::blue);
+        keyboard.setColour (tessan::TessanDefaultLookAndFeel::mainColourId, juce::Colours::red);
+        // The page's background stands for the white keys.
+        keyboard.drawPlainWhiteKeys = false;
+    }
+
+    juce::Image white (bool down, bool over)
+    {
+        juce::Image image (juce::Image::ARGB, 30, 120, true);
+        juce::Graphics g (image);
+        keyboard.drawWhiteNote (48, g, { 0.0f, 0.0f, 30.0f, 120.0f }, down, over, {}, {});
+        return image;
+    }
+
+    juce::Image black (int note, bool down, bool over)
+    {
+        juce::Image image (juce::Image::ARGB, 30, 80, true);
+        juce::Graphics g (image);
+        keyboard.drawBlackNote (note, g, { 4.0f, 0.0f, 21.0f, 78.0f }, down, over, {});
+        return image;
+    }
+
+    static int painted (const juce::Image& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+        return n;
+    }
+
+    static bool same (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    }
+
+    juce::MidiKeyboardState keyboardState;
+    TessanKeyboard keyboard{ keyboardState };
+};
+
+TEST_F (TessanKeyDrawingTest, AKeyHeldAndHoveredDrawsOnlyTheKeyDownOverlay)
+{
+    const auto held = white (true, false);
+    EXPECT_TRUE (same (white (true, true), held));
+    const auto c = held.getPixelAt (15, 20);
+    EXPECT_GT (c.getBlue(), 0x80);
+    EXPECT_EQ (c.getRed(), c.getGreen()); // blue made brighter, no red in it
+    // Hovered alone: the main accent at half strength.
+    const auto hovered = white (false, true).getPixelAt (15, 20);
+    EXPECT_GT (hovered.getRed(), hovered.getBlue());
+    EXPECT_EQ (hovered.getAlpha(), 0x80);
+    EXPECT_EQ (painted (white (false, false)), 0);
+
+    EXPECT_TRUE (same (black (49, true, true), black (49, true, false)));
+}
+
+TEST_F (TessanKeyDrawingTest, WithoutBlackKeyImagesOnlyPlayedOrHoveredBlackKeysShow)
+{
+    EXPECT_EQ (painted (black (49, false, false)), 0);
+    const auto played = black (49, true, false).getPixelAt (14, 30);
+    EXPECT_GT (played.getBlue(), played.getRed());
+    EXPECT_EQ (played.getAlpha(), 0x80);
+    const auto hovered = black (49, false, true).getPixelAt (14, 30);
+    EXPECT_GT (hovered.getRed(), hovered.getBlue());
+    EXPECT_EQ (hovered.getAlpha(), 0x66);
+
+    // With its image the key is drawn over (x - 2, y, w + 4, h + 2).
+    keyboard.setAvailableRange (36, 83);
+    keyboard.setBounds (0, 0, 840, 200);
+    keyboard.setKeyWidth (30.0f);
+    juce::Image green (juce::Image::ARGB, 4, 4, true);
+    green.clear (green.getBounds(), juce::Colours::lime);
+    ASSERT_TRUE (keyboard.setBlackKeyImage (keyboard.blackKeySlot (49), green));
+    const auto drawn = black (49, false, false);
+    EXPECT_EQ (drawn.getPixelAt (3, 40), juce::Colours::lime);
+    EXPECT_EQ (drawn.getPixelAt (26, 79), juce::Colours::lime);
+    EXPECT_EQ (drawn.getPixelAt (1, 40).getAlpha(), 0);
+}
+
+TEST_F (TessanKeyDrawingTest, NoSlotOutsideTheTwentyIsWritten)
+{
+    juce::Image image (juce::Image::ARGB, 4, 4, true);
+    for (const int slot : { -1, 20, 1000 })
+        EXPECT_FALSE (keyboard.setBlackKeyImage (slot, image)) << slot;
+    EXPECT_TRUE (keyboard.setBlackKeyImage (19, image));
+    EXPECT_TRUE (keyboard.blackKeyImages[19].isValid());
+    for (int slot = 0; slot < 19; ++slot)
+        EXPECT_FALSE (keyboard.blackKeyImages[(size_t) slot].isValid());
 }
 
 class KeyboardPageTest : public EditorFixture
