@@ -151,7 +151,7 @@ TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFree
         // Each window hears the running audio before it closes again.
         const auto until = juce::Time::getMillisecondCounter() + 10000;
         bool heard = false;
-        while (!(heard = mainUI().scope->takeWaitingBlock()) && juce::Time::getMillisecondCounter() < until)
+        while (!(heard = mainUI().scope->blockReady.load()) && juce::Time::getMillisecondCounter() < until)
             std::this_thread::yield();
         EXPECT_TRUE (heard) << round;
         closeEditor();
