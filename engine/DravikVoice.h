@@ -208,6 +208,8 @@ private:
                       int reverseStepStart);
     void renderInstrument (int start, int end);
     void renderSampleLayer (juce::AudioBuffer<float>* output, int start, int end);
+    template <int type>
+    void renderFilter (int start, int end);
     float ampEnvelopeStep (int i);
     void modulateEnvelopeTimes (tessan::ADSR& envelope, const EnvelopeSettings& settings, int firstDest,
                                 int i);

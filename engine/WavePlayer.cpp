@@ -46,7 +46,13 @@ void WavePlayer::process (float& outLeft, float& outRight)
         return;
 
     const Wave::ScopedRead read (*wave);
-    if (!read.canRead() || wave->isLoading.load (std::memory_order_acquire))
+    if (read.canRead())
+        processWhileReading (outLeft, outRight);
+}
+
+void WavePlayer::processWhileReading (float& outLeft, float& outRight)
+{
+    if (wave == nullptr || wave->isLoading.load (std::memory_order_acquire))
         return;
 
     if (wave->buffer != nullptr)

@@ -17,6 +17,9 @@ public:
     // Adds nothing to left and right when it plays nothing (loading, no
     // sample, past the end): callers pass zeros.
     void process (float& left, float& right);
+    // As process(), for a caller that holds a ScopedRead of wave that can
+    // read, so that a block of frames takes one read instead of one a frame.
+    void processWhileReading (float& left, float& right);
 
     // Host rate: the 20 ms fade-out and the 6 ms fade-in follow it.
     void setHostSampleRate (double newRate);

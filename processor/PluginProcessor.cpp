@@ -179,8 +179,7 @@ TavoriAudioProcessor::TavoriAudioProcessor()
 
 TavoriAudioProcessor::~TavoriAudioProcessor()
 {
-    if (libraryDownloader != nullptr && !libraryDownloader->done.load())
-        libraryDownloader->stop();
+    // Stops a running download and waits for it.
     libraryDownloader.reset();
 
     instrumentWave.removeListener (this);
@@ -202,6 +201,26 @@ void TavoriAudioProcessor::setUpLibraryDownloader (bool downloadComplete)
     libraryDownloader->setProgressTarget (&downloadProgress);
     if (libraryDownloader->done.load())
         libraryDownloader.reset();
+}
+
+void TavoriAudioProcessor::startDownloadLibrary()
+{
+    if (libraryDownloader != nullptr)
+    {
+        libraryDownloader->instrumentFolder = instrumentFolder;
+        libraryDownloader->startDownloadLibrary();
+        return;
+    }
+    libraryDownloader.reset();
+    libraryDownloader = std::make_unique<LibraryDownloader> (instrumentFolder, state.dataFolder,
+                                                             state.libraryFound.load(), true);
+    libraryDownloader->setProgressTarget (&downloadProgress);
+}
+
+void TavoriAudioProcessor::addDownloadManagerListener (ostr::DownloadManager::Listener* listener)
+{
+    if (libraryDownloader != nullptr && listener != nullptr)
+        libraryDownloader->manager.addListener (listener);
 }
 
 //==============================================================================
@@ -740,6 +759,14 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         stepSequencer.getOutputMidi().ensureSize (chunkMidiBytes);
     }
     preparedForPlayback = true;
+}
+
+bool TavoriAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::stereo();
 }
 
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -72,6 +72,28 @@ MainUI::MainUI (tessan::PluginState& s)
     keys = std::make_unique<Keys> (*processor);
     addAndMakeVisible (keys.get());
 
+    downloadBar = std::make_unique<juce::ProgressBar> (shownDownloadProgress);
+    addChildComponent (downloadBar.get());
+    downloadStatus =
+        std::make_unique<juce::Label> ("downloadStatus", juce::translate ("Downloading the library..."));
+    downloadStatus->setFont (juce::Font (16.0f));
+    downloadStatus->setColour (juce::Label::textColourId, juce::Colours::white);
+    addChildComponent (downloadStatus.get());
+    retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, {},
+                                            juce::translate ("Try Again!"), juce::translate ("Cancel"), this,
+                                            juce::ModalCallbackFunction::create (
+                                                [retry] (int result)
+                                                {
+                                                    if (result == 1 && retry)
+                                                        retry();
+                                                }));
+    };
+    // Each once: the downloader's manager reports to the window.
+    processor->addDownloadManagerListener (this);
+    updateDownloadBar();
+
     audioDeviceNotice = std::make_unique<juce::Label> (
         "audioDeviceNotice",
         juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
@@ -87,8 +109,8 @@ MainUI::MainUI (tessan::PluginState& s)
     const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
     if (!state.libraryFound.load())
     {
-        findLibraryPage = std::make_unique<NoticePage> (
-            juce::translate ("The instrument library was not found. Install it or locate its folder."));
+        findLibraryPage = std::make_unique<FindLibraryComponent>();
+        findLibraryPage->state = &state;
         addAndMakeVisible (findLibraryPage.get());
         findLibraryPage->setBounds (0, 0, window.getWidth(), window.getHeight());
     }
@@ -119,6 +141,8 @@ MainUI::~MainUI()
     stopTimer();
 
     processor->mainWindowOpen = false;
+    if (processor->libraryDownloader != nullptr)
+        processor->libraryDownloader->manager.removeListener (this);
 
     {
         // A host may close the window while it plays: once this returns, no
@@ -142,6 +166,8 @@ MainUI::~MainUI()
 
     missingInstrumentPage.reset();
     findLibraryPage.reset();
+    downloadBar.reset();
+    downloadStatus.reset();
     audioDeviceNotice.reset();
     keys.reset();
     generalTab.reset();
@@ -190,9 +216,12 @@ void MainUI::resized()
     modWheelKnob->setBounds (100, 980, 70, 280);
     keys->setBounds (190, 960, 1590, 320);
     presetBox->setBounds (readPosition (state, "Preset", { 650, 8, 500, 44 }));
+    downloadBar->setBounds (readPosition (state, "DownloadBar", { 650, 54, 500, 8 }));
+    downloadStatus->setBounds (readPosition (state, "DownloadStatus", { 1160, 40, 400, 24 }));
     // Clear of the notice pages' close button at the top right.
     audioDeviceNotice->setBounds (100, 60, 1250, 90);
-    for (auto* page : { findLibraryPage.get(), missingInstrumentPage.get() })
+    for (juce::Component* page :
+         { (juce::Component*) findLibraryPage.get(), (juce::Component*) missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
 }
@@ -248,12 +277,61 @@ void MainUI::timerCallback()
 
     if (state.instrumentMissing.load())
     {
-        missingInstrumentPage = std::make_unique<NoticePage> (juce::translate (
-            "The instrument of this preset is missing. Locate the folder containing the Library."));
+        missingInstrumentPage = std::make_unique<InstrumentNotFoundComponent> (&state);
         addAndMakeVisible (missingInstrumentPage.get());
         missingInstrumentPage->setBounds (getLocalBounds());
         state.instrumentMissing = false;
     }
+
+    updateDownloadBar();
+}
+
+void MainUI::updateDownloadBar()
+{
+    auto* downloader = processor->libraryDownloader.get();
+    const bool running = downloader != nullptr && !downloader->done.load();
+    if (running)
+    {
+        const auto progress = processor->downloadProgress.load();
+        if (progress != shownDownloadProgress)
+            shownDownloadProgress = progress;
+    }
+    downloadBar->setVisible (running);
+    downloadStatus->setVisible (running);
+}
+
+void MainUI::downloadSucceededUI (ostr::DownloadManager*)
+{
+    downloadBar->setVisible (false);
+    downloadStatus->setVisible (false);
+}
+
+void MainUI::downloadFailed (ostr::DownloadManager*)
+{
+    juce::MessageManager::callAsync (
+        [self = selfPointer]
+        {
+            if (self != nullptr)
+                self->offerRetry (juce::translate ("Some downloads have failed!"));
+        });
+}
+
+void MainUI::probablyNoInternetConnection (ostr::DownloadManager*)
+{
+    offerRetry (juce::translate ("No internet detected!"));
+}
+
+void MainUI::offerRetry (const juce::String& title)
+{
+    if (!retryPrompt)
+        return;
+    juce::Component::SafePointer<MainUI> self (this);
+    retryPrompt (title,
+                 [self]
+                 {
+                     if (self != nullptr)
+                         self->processor->startDownloadLibrary();
+                 });
 }
 
 double MainUI::meterDecibels (float level)

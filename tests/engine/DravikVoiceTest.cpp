@@ -233,7 +233,7 @@ TEST_F (VoiceTest, ExpressionIndexAndSmoothingOfBothSlots)
         voice.mpeMode = c.mpe;
         voice.start (64, c.velocity, 8192, c.pressure, c.timbre);
         const float expected = (float) c.expectedIndex / 255.0f;
-        EXPECT_FLOAT_EQ (shape.currentOutput, expected) << c.kind;
+        EXPECT_FLOAT_EQ (shape.currentOutput.load(), expected) << c.kind;
         EXPECT_FLOAT_EQ (voice.expressionSlots[0].value.target, expected) << c.kind;
         EXPECT_FALSE (voice.expressionSlots[0].smoothing) << c.kind;
         EXPECT_FLOAT_EQ (rig.synthSlots[0].value.target, expected) << c.kind;
@@ -254,7 +254,7 @@ TEST_F (VoiceTest, WheelAndPressureChangesRampOver20ms)
 
     voice.modWheelChanged (1.0f);
     rig.render (882, 882);
-    EXPECT_FLOAT_EQ (shape.currentOutput, 1.0f);
+    EXPECT_FLOAT_EQ (shape.currentOutput.load(), 1.0f);
     EXPECT_TRUE (voice.expressionSlots[0].smoothing);
     EXPECT_LT (voice.expressionBuffers[0][880], 1.0f);
     EXPECT_FLOAT_EQ (voice.expressionBuffers[0][881], 1.0f);

@@ -63,12 +63,12 @@ TEST_F (ProcessorConstructionTest, FirstStartOnAnEmptySettingsRoot)
 
     EXPECT_FALSE (p.state.libraryFound);
     ASSERT_NE (p.libraryDownloader, nullptr);
-    EXPECT_FALSE (p.libraryDownloader->isRunning()); // waits for a folder
+    EXPECT_FALSE (p.libraryDownloader->manager.isThreadRunning()); // waits for a folder
     EXPECT_EQ (p.libraryDownloader->getPool(), nullptr);
     EXPECT_FALSE (p.libraryDownloader->done.load());
     EXPECT_EQ (p.libraryDownloader->getProgressTarget(), &p.downloadProgress);
     EXPECT_EQ (p.libraryDownloader->dataFolder, dataFolder());
-    EXPECT_EQ (p.downloadProgress, 0.0);
+    EXPECT_EQ (p.downloadProgress.load(), 0.0);
 
     // The first lookup finds no "Tavori2" data folder yet.
     EXPECT_EQ (p.defaultInstrumentFolder, juce::File().getChildFile ("instruments"));

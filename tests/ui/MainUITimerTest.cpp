@@ -86,8 +86,8 @@ TEST_F (MainUITimerTest, MissingInstrumentShowsANoticeOverTheWholeWindowOnce)
     // The replaced notice is gone: the library notice and one missing-instrument notice remain.
     int notices = 0;
     for (auto* c : window.getChildren())
-        notices += dynamic_cast<NoticePage*> (c) != nullptr ? 1 : 0;
-    EXPECT_EQ (notices, window.findLibraryPage != nullptr ? 2 : 1);
+        notices += dynamic_cast<InstrumentNotFoundComponent*> (c) != nullptr ? 1 : 0;
+    EXPECT_EQ (notices, 1);
 }
 
 TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)
@@ -96,7 +96,7 @@ TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)
     EXPECT_EQ (mainUI().getTimerInterval(), 66);
 }
 
-TEST_F (MainUITimerTest, WithoutTheLibraryANoticeCoversTheWindow)
+TEST_F (MainUITimerTest, WithoutTheLibraryTheLocationPageCoversTheWindow)
 {
     // A fresh machine has no library.
     ASSERT_FALSE (processor->state.libraryFound.load());
@@ -104,10 +104,7 @@ TEST_F (MainUITimerTest, WithoutTheLibraryANoticeCoversTheWindow)
     ASSERT_NE (window.findLibraryPage, nullptr);
     EXPECT_TRUE (window.findLibraryPage->isVisible());
     EXPECT_EQ (window.findLibraryPage->getBounds(), window.getLocalBounds());
-
-    // Its close button uncovers the window.
-    window.findLibraryPage->closeButton.triggerClick();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !window.findLibraryPage->isVisible(); }));
+    EXPECT_EQ (window.findLibraryPage->state, &processor->state);
 }
 
 struct MeterCase
