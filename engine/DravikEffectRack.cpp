@@ -1,6 +1,14 @@
 #include "DravikEffectRack.h"
 
+#include "AR1Reverb.h"
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
+
+#include "dsp/DattorroPlateReverb.h"
+#include "dsp/RoomReverb.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <cmath>
 
@@ -27,7 +35,19 @@ float decibelsToGain (float db)
 
 DravikEffectRack::DravikEffectRack()
 {
-    addEffect (reverb = new tessan::MultiReverb());
+    // The selector's algorithms in the order of the reverb-type choices, each
+    // already at 44.1 kHz; the convolution holds the built-in response.
+    reverb = new tessan::MultiReverb();
+    reverb->addAlgorithm (new tessan::DattorroPlateReverb());
+    reverb->addAlgorithm (new tessan::RoomReverb());
+    reverb->currentAlgorithm = tessan::MultiReverb::plate;
+    reverb->name = "Reverb";
+    addEffect (reverb);
+    reverb->addAlgorithm (new AR1Reverb());
+    reverb->addAlgorithm (new ConvolutionReverb());
+    for (auto* algorithm : reverb->algorithms)
+        std::copy (std::begin (tessan::ReverbBase::defaultDestinations),
+                   std::end (tessan::ReverbBase::defaultDestinations), algorithm->modulationDestinations);
     addEffect (compressor = new tessan::ZelCompressor());
     addEffect (phaser = new Phaser());
     addEffect (chorus = new Chorus());

@@ -1,6 +1,7 @@
 #include "DravikEffectRack.h"
 #include "Identifiers.h"
 #include "ParameterTables.h"
+#include "dsp/DattorroPlateReverb.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -73,18 +74,24 @@ const Binding bindings[] = {
     { REVERSE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.reverse->rate.load(); } },
     { REVERSE_FADE, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverse->fade.load(); } },
 
+    // Each setting reaches every algorithm; each row looks at a different one.
     { REVERB_PRE_DELAY, Kind::plain, 0, 0.0f,
-      [] (auto& r) { return r.reverb->getAlgorithm (0)->preDelay.load(); } },
+      [] (auto& r) { return r.reverb->getAlgorithm (0)->preDelayRamp.target; } },
     { REVERB_SIZE, Kind::plain, 0, 0.5f,
-      [] (auto& r) { return r.reverb->getAlgorithm (1)->decayTime.load(); } },
-    { REVERB_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (2)->width.load(); } },
-    { REVERB_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (3)->mix.load(); } },
-    { REVERB_DAMPING, Kind::plain, 0, 0.7f, [] (auto& r) { return r.reverb->damping.load(); } },
-    { REVERB_HIGHCUT, Kind::plain, 0, 18000.0f, [] (auto& r) { return r.reverb->highCut.load(); } },
+      [] (auto& r) { return r.reverb->getAlgorithm (1)->decayRamp.target; } },
+    { REVERB_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (2)->width; } },
+    { REVERB_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (3)->mix; } },
+    // Plate and room square the damping.
+    { REVERB_DAMPING, Kind::plain, 0, 0.7f,
+      [] (auto& r) { return std::sqrt (r.reverb->getAlgorithm (1)->dampingRamp.target); } },
+    { REVERB_HIGHCUT, Kind::plain, 0, 18000.0f, [] (auto& r) { return r.reverb->highCutValue; } },
     { REVERB_ALGORITHM, Kind::choice, 4, 0.0f,
       [] (auto& r) { return (float) r.reverb->getSelectedAlgorithm(); } },
     { REVERB_MODULATION, Kind::plain, 0, 0.0f,
-      [] (auto& r) { return r.reverb->getAlgorithm (3)->modulationDepth.load(); } },
+      [] (auto& r) {
+          return (float) static_cast<tessan::DattorroPlateReverb*> (r.reverb->getAlgorithm (0))
+              ->modulationDepth;
+      } },
 
     { COMPRESSOR_ANALOG_DIGITAL, Kind::choice, 2, 0.0f,
       [] (auto& r) { return (float) r.compressor->mode.load(); } },
@@ -236,8 +243,9 @@ TEST (DravikEffectRack, EveryEffectPassesAudioThroughInAnyOrder)
     tessan::EffectRackOrder order ("efRa", 12);
     rack.order = &order;
     rack.prepare (48000.0, 64, 2);
+    // The reverb has its own sound now; the others still pass audio through.
     for (auto* e : rack.effects)
-        e->isOn = true;
+        e->isOn = e != rack.reverb;
 
     for (const auto& text :
          { "0,1,2,3,4,5,6,7,8,9,10,11", "11,10,9,8,7,6,5,4,3,2,1,0", "7,3,11,0,5,1,9,2,8,4,10,6" })
