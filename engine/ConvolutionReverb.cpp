@@ -35,7 +35,10 @@ size_t ConvolutionReverb::builtInResponseSize()
 
 void ConvolutionReverb::prepareConvolution()
 {
-    convolution.prepare ({ sampleRate, (juce::uint32) headSize, 1 });
+    // JUCE's engine transforms a whole prepared block on every call, so it is
+    // prepared for the host's block, not for the work buffers' length.
+    convolutionBlock = samplesPerBlock > 0 ? juce::jmin ((int) samplesPerBlock, (int) headSize) : 512;
+    convolution.prepare ({ sampleRate, (juce::uint32) convolutionBlock, 1 });
 }
 
 void ConvolutionReverb::prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels)
@@ -134,8 +137,16 @@ void ConvolutionReverb::process (float* left, float* right, int numSamples)
         return;
 
     const auto in = fetchInputs (numSamples);
-    for (int start = 0; start < numSamples; start += headSize)
-        processChunk (left + start, right + start, juce::jmin (headSize, numSamples - start), in);
+    for (int start = 0; start < numSamples; start += convolutionBlock)
+    {
+        // Each chunk reads the modulation from its own place in the block.
+        auto chunkInputs = in;
+        for (auto*& b : chunkInputs.buffer)
+            if (b != nullptr)
+                b += start;
+        processChunk (left + start, right + start, juce::jmin (convolutionBlock, numSamples - start),
+                      chunkInputs);
+    }
 }
 
 void ConvolutionReverb::processChunk (float* left, float* right, int numSamples, const Inputs& in)

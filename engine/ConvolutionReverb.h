@@ -22,7 +22,7 @@ public:
     ConvolutionReverb();
 
     using tessan::ReverbBase::process;
-    // Splits blocks longer than the work buffers.
+    // Splits blocks longer than the block the convolution was prepared for.
     void process (float* left, float* right, int numSamples) override;
     void prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels) override;
     void setSampleRate (double newSampleRate) override;
@@ -61,6 +61,8 @@ private:
     void processChunk (float* left, float* right, int numSamples, const Inputs& in);
     void prepareConvolution();
 
+    // The longest block the convolution is prepared for, at most headSize.
+    int convolutionBlock = 512;
     float work[2][headSize] = {};
     float* workChannels[2] = { work[0], work[1] };
 
