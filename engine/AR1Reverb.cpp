@@ -137,14 +137,14 @@ void AR1Reverb::process (float* left, float* right, int numSamples)
         b = rightDamping.lowPass (rightDelay1.process (b));
         tankFeedback = rightDelay2.process (rightAllpass.process (b));
 
-        const float sumA = leftDelay1.tap (tapsA[0]) + leftDelay1.tap (tapsA[1]) + leftDelay2.tap (tapsA[2]) +
-                           leftDelay2.tap (tapsA[3]) - leftAllpass.tap (tapsA[4]) -
-                           rightDelay1.tap (tapsA[5]) - rightAllpass.tap (tapsA[6]) -
-                           rightDelay2.tap (tapsA[7]);
-        const float sumB = rightDelay1.tap (tapsB[0]) + rightDelay1.tap (tapsB[1]) +
-                           rightDelay2.tap (tapsB[2]) + rightDelay2.tap (tapsB[3]) -
-                           rightAllpass.tap (tapsB[4]) - leftDelay1.tap (tapsB[5]) -
-                           leftAllpass.tap (tapsB[6]) - leftDelay2.tap (tapsB[7]);
+        const float sumA = tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
+                           tapWithin (leftDelay2, tapsA[2]) + tapWithin (leftDelay2, tapsA[3]) -
+                           tapWithin (leftAllpass, tapsA[4]) - tapWithin (rightDelay1, tapsA[5]) -
+                           tapWithin (rightAllpass, tapsA[6]) - tapWithin (rightDelay2, tapsA[7]);
+        const float sumB = tapWithin (rightDelay1, tapsB[0]) + tapWithin (rightDelay1, tapsB[1]) +
+                           tapWithin (rightDelay2, tapsB[2]) + tapWithin (rightDelay2, tapsB[3]) -
+                           tapWithin (rightAllpass, tapsB[4]) - tapWithin (leftDelay1, tapsB[5]) -
+                           tapWithin (leftAllpass, tapsB[6]) - tapWithin (leftDelay2, tapsB[7]);
         writeOutput (left, right, i, outputLowPassA.lowPass (0.6f * sumA),
                      outputLowPassB.lowPass (0.6f * sumB));
     }

@@ -144,14 +144,14 @@ void DattorroPlateReverb::process (float* left, float* right, int numSamples)
         b = rightDamping.lowPass (rightDelay1.process (b));
         tankFeedback = rightDelay2.process (rightAllpass.process (b));
 
-        const float outputA =
-            0.6f * (leftDelay1.tap (tapsA[0]) + leftDelay1.tap (tapsA[1]) + leftDelay2.tap (tapsA[2]) -
-                    leftAllpass.tap (tapsA[3]) - rightDelay1.tap (tapsA[4]) - rightAllpass.tap (tapsA[5]) -
-                    rightDelay2.tap (tapsA[6]));
-        const float outputB =
-            0.6f * (rightDelay1.tap (tapsB[0]) + rightDelay1.tap (tapsB[1]) + rightDelay2.tap (tapsB[2]) -
-                    rightAllpass.tap (tapsB[3]) - leftDelay1.tap (tapsB[4]) - leftAllpass.tap (tapsB[5]) -
-                    leftDelay2.tap (tapsB[6]));
+        const float outputA = 0.6f * (tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
+                                      tapWithin (leftDelay2, tapsA[2]) - tapWithin (leftAllpass, tapsA[3]) -
+                                      tapWithin (rightDelay1, tapsA[4]) - tapWithin (rightAllpass, tapsA[5]) -
+                                      tapWithin (rightDelay2, tapsA[6]));
+        const float outputB = 0.6f * (tapWithin (rightDelay1, tapsB[0]) + tapWithin (rightDelay1, tapsB[1]) +
+                                      tapWithin (rightDelay2, tapsB[2]) - tapWithin (rightAllpass, tapsB[3]) -
+                                      tapWithin (leftDelay1, tapsB[4]) - tapWithin (leftAllpass, tapsB[5]) -
+                                      tapWithin (leftDelay2, tapsB[6]));
         writeOutput (left, right, i, outputA, outputB);
     }
 }

@@ -103,6 +103,19 @@ public:
         line.readIndex = r;
     }
 
+    // tap (t) for 0 <= t < the buffer's length, which every output tap of
+    // the algorithms is: one wrap instead of a modulo.
+    static inline float tapWithin (const InterpolatedDelay& line, float t) noexcept
+    {
+        const int n = (int) t;
+        int i = line.writeIndex - n;
+        if (i < 0)
+            i += line.bufferLength;
+        const float y0 = line.buffer[i];
+        const float y1 = line.buffer[(i <= 0 ? line.bufferLength : i) - 1];
+        return y0 + (y1 - y0) * (t - (float) n);
+    }
+
 protected:
     // Per sample, in this order: size (returns the feedback gain), pre-delay,
     // mix, width. High cut and damping are the algorithm's own.
