@@ -41,8 +41,7 @@ DravikEffectRack::DravikEffectRack()
     reverb->addAlgorithm (new tessan::DattorroPlateReverb());
     reverb->addAlgorithm (new tessan::RoomReverb());
     reverb->currentAlgorithm = tessan::MultiReverb::plate;
-    reverb->name = "Reverb";
-    addEffect (reverb);
+    addEffect ("Reverb", reverb);
     reverb->addAlgorithm (new AR1Reverb());
     reverb->addAlgorithm (new ConvolutionReverb());
     for (auto* algorithm : reverb->algorithms)
@@ -78,6 +77,12 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     vibrato->modulationBuffers = buffers;
     tremolo->modulationBuffers = buffers;
     reverse->modulationBuffers = buffers;
+    panner->rateDestination = LFOPanner::rateModulationDestination;
+    panner->depthDestination = LFOPanner::depthModulationDestination;
+    vibrato->rateDestination = Vibrato::rateModulationDestination;
+    vibrato->depthDestination = Vibrato::depthModulationDestination;
+    tremolo->rateDestination = Tremolo::rateModulationDestination;
+    tremolo->depthDestination = Tremolo::depthModulationDestination;
 
     const auto bind = [&state] (const juce::String& id, std::function<void (float)> callback)
     { state.bindToFunction (id, callback, true); };
