@@ -15,6 +15,7 @@ ConvolutionReverb::ConvolutionReverb()
 {
     setSampleRate (44100.0);
     ready = false;
+    responsePending = true;
     convolution.loadImpulseResponse (builtInResponseData(), builtInResponseSize(),
                                      juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::yes, 0,
                                      juce::dsp::Convolution::Normalise::yes);
@@ -37,7 +38,14 @@ void ConvolutionReverb::prepareConvolution()
 {
     // JUCE's engine transforms a whole prepared block on every call, so it is
     // prepared for the host's block, not for the work buffers' length.
-    convolutionBlock = samplesPerBlock > 0 ? juce::jmin ((int) samplesPerBlock, (int) headSize) : 512;
+    const int block = samplesPerBlock > 0 ? juce::jmin ((int) samplesPerBlock, (int) headSize) : 512;
+    // Rebuilding a long response's engine is costly; the same rate and block
+    // would give the same engine.
+    if (block == convolutionBlock && sampleRate == convolutionRate && !responsePending)
+        return;
+    convolutionBlock = block;
+    convolutionRate = sampleRate;
+    responsePending = false;
     convolution.prepare ({ sampleRate, (juce::uint32) convolutionBlock, 1 });
 }
 
@@ -109,6 +117,7 @@ void ConvolutionReverb::setModulationDepth (double depth)
 void ConvolutionReverb::loadImpulseResponse (const juce::File& file, bool, size_t size)
 {
     ready = false;
+    responsePending = true;
     impulseResponse = file;
     ++impulseResponsesGiven;
     // Some damaged headers hang JUCE's reader, here on the loader thread that

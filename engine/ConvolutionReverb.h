@@ -62,7 +62,10 @@ private:
     void prepareConvolution();
 
     // The longest block the convolution is prepared for, at most headSize.
-    int convolutionBlock = 512;
+    int convolutionBlock = 0;
+    double convolutionRate = 0.0;
+    // A load posted since the last prepare, which prepare runs at once.
+    bool responsePending = false;
     float work[2][headSize] = {};
     float* workChannels[2] = { work[0], work[1] };
 
