@@ -6,6 +6,7 @@
 
 #include "dsp/DattorroPlateReverb.h"
 #include "dsp/RoomReverb.h"
+#include "state/ZelAudioProcessor.h"
 
 #include <algorithm>
 #include <iterator>
@@ -113,16 +114,34 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     store (REVERSE_SPEED, reverse->rate);
     store (REVERSE_FADE, reverse->fade);
 
+    // The reverb's setters write what its blocks read, so each runs under the
+    // processor's callback lock, never during a block.
     auto* r = reverb;
-    bind (REVERB_PRE_DELAY, [r] (float v) { r->setPreDelay (v); });
-    bind (REVERB_SIZE, [r] (float v) { r->setDecayTime (v); });
-    bind (REVERB_WIDTH, [r] (float v) { r->setWidth (v); });
-    bind (REVERB_MIX, [r] (float v) { r->setMix (v); });
-    bind (REVERB_DAMPING, [r] (float v) { r->setDamping (v); });
-    bind (REVERB_HIGHCUT, [r] (float v) { r->setHighCut (v); });
-    bind (REVERB_ALGORITHM,
-          [r] (float v) { r->setAlgorithm (choiceIndex (v, tessan::MultiReverb::numAlgorithms)); });
-    bind (REVERB_MODULATION, [r] (float v) { r->setModulationDepth (v); });
+    const juce::CriticalSection& callbackLock = state.getProcessor().getCallbackLock();
+    const auto reverbRow = [&bind, &callbackLock, r] (const juce::String& id,
+                                                      std::function<void (tessan::MultiReverb&, float)> set)
+    {
+        bind (id,
+              [&callbackLock, r, set] (float v)
+              {
+                  const juce::ScopedLock sl (callbackLock);
+                  set (*r, v);
+              });
+    };
+    reverbRow (REVERB_PRE_DELAY, [] (auto& reverbs, float v) { reverbs.setPreDelay (v); });
+    reverbRow (REVERB_SIZE, [] (auto& reverbs, float v) { reverbs.setDecayTime (v); });
+    reverbRow (REVERB_WIDTH, [] (auto& reverbs, float v) { reverbs.setWidth (v); });
+    reverbRow (REVERB_MIX, [] (auto& reverbs, float v) { reverbs.setMix (v); });
+    reverbRow (REVERB_DAMPING, [] (auto& reverbs, float v) { reverbs.setDamping (v); });
+    reverbRow (REVERB_HIGHCUT, [] (auto& reverbs, float v) { reverbs.setHighCut (v); });
+    // A new algorithm starts from its reset state.
+    reverbRow (REVERB_ALGORITHM,
+               [] (auto& reverbs, float v)
+               {
+                   reverbs.setAlgorithm (choiceIndex (v, tessan::MultiReverb::numAlgorithms));
+                   reverbs.reset();
+               });
+    reverbRow (REVERB_MODULATION, [] (auto& reverbs, float v) { reverbs.setModulationDepth ((double) v); });
 
     storeChoice (COMPRESSOR_ANALOG_DIGITAL, compressor->mode, 2);
     storeChoice (COMPRESSOR_KNEE, compressor->knee, 2);

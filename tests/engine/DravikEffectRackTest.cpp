@@ -2,6 +2,7 @@
 #include "Identifiers.h"
 #include "ParameterTables.h"
 #include "dsp/DattorroPlateReverb.h"
+#include "support/LockProbe.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -420,4 +422,44 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
             0.0f);
     }
     EXPECT_EQ (rack.compressor->bufferPosition, 0);
+}
+
+namespace
+{
+// Records whether the processor's callback lock was held when each reverb setting arrived.
+struct LockRecordingReverb : tessan::ReverbBase
+{
+    explicit LockRecordingReverb (const juce::CriticalSection& l)
+        : lock (l)
+    {
+    }
+    void record() { held.push_back (tavori::test::isLockHeldElsewhere (lock)); }
+    void setPreDelay (float) override { record(); }
+    void setHighCut (float) override { record(); }
+    void setDecayTime (float) override { record(); }
+    void setDamping (float) override { record(); }
+    void setMix (float) override { record(); }
+    void setModulationDepth (double) override { record(); }
+    void setWidth (float) override { record(); }
+    void reset() override { record(); }
+
+    const juce::CriticalSection& lock;
+    std::vector<bool> held;
+};
+} // namespace
+
+TEST_F (DravikEffectRackBinding, ReverbSettingsArriveUnderTheCallbackLockAndASwitchResets)
+{
+    auto* probe = new LockRecordingReverb (processor.getCallbackLock());
+    rack.reverb->algorithms.set (0, probe, true);
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    // Seven settings and the switch's reset, each once at binding.
+    ASSERT_EQ (probe->held.size(), 8u);
+    for (bool held : probe->held)
+        EXPECT_TRUE (held);
+
+    param (REVERB_ALGORITHM)->setValue (0.3f);
+    EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), 2);
+    ASSERT_EQ (probe->held.size(), 9u);
+    EXPECT_TRUE (probe->held.back());
 }
