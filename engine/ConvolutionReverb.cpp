@@ -14,13 +14,13 @@ constexpr float rightTapMs = 8.934240341186523f;
 ConvolutionReverb::ConvolutionReverb()
 {
     setSampleRate (44100.0);
+    // Prepared first, so that the load below is built once, for this rate and
+    // block, on the convolution's thread; blocks pick it up when it is ready.
+    prepareConvolution();
     ready = false;
-    responsePending = true;
     convolution.loadImpulseResponse (builtInResponseData(), builtInResponseSize(),
                                      juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::yes, 0,
                                      juce::dsp::Convolution::Normalise::yes);
-    // Preparing runs the posted load here, so the response is in place at once.
-    prepareConvolution();
     ready = true;
 }
 
@@ -41,11 +41,10 @@ void ConvolutionReverb::prepareConvolution()
     const int block = samplesPerBlock > 0 ? juce::jmin ((int) samplesPerBlock, (int) headSize) : 512;
     // Rebuilding a long response's engine is costly; the same rate and block
     // would give the same engine.
-    if (block == convolutionBlock && sampleRate == convolutionRate && !responsePending)
+    if (block == convolutionBlock && sampleRate == convolutionRate)
         return;
     convolutionBlock = block;
     convolutionRate = sampleRate;
-    responsePending = false;
     convolution.prepare ({ sampleRate, (juce::uint32) convolutionBlock, 1 });
 }
 
@@ -117,13 +116,9 @@ void ConvolutionReverb::setModulationDepth (double depth)
 void ConvolutionReverb::loadImpulseResponse (const juce::File& file, bool, size_t size)
 {
     ready = false;
-    responsePending = true;
     impulseResponse = file;
     ++impulseResponsesGiven;
-    // Some damaged headers hang JUCE's reader, here on the loader thread that
-    // the destructor waits for: such a file gets the built-in response.
-    if (file.getFullPathName().isNotEmpty() && file.existsAsFile() &&
-        tessan::WavHeaderValidator::isSafe (file))
+    if (isLoadable (file))
         convolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::no,
                                          juce::dsp::Convolution::Trim::yes, size,
                                          juce::dsp::Convolution::Normalise::yes);
@@ -132,6 +127,14 @@ void ConvolutionReverb::loadImpulseResponse (const juce::File& file, bool, size_
             builtInResponseData(), builtInResponseSize(), juce::dsp::Convolution::Stereo::no,
             juce::dsp::Convolution::Trim::yes, 0, juce::dsp::Convolution::Normalise::yes);
     ready = true;
+}
+
+bool ConvolutionReverb::isLoadable (const juce::File& file)
+{
+    // Some damaged headers hang JUCE's reader, here on the loader thread that
+    // the destructor waits for: such a file gets the built-in response.
+    return file.getFullPathName().isNotEmpty() && file.existsAsFile() &&
+           tessan::WavHeaderValidator::isSafe (file);
 }
 
 void ConvolutionReverb::reset()

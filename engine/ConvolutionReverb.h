@@ -36,6 +36,8 @@ public:
     // A missing file, an empty path, a folder or a file whose header fails
     // the WAV check loads the built-in response. The flag is not used.
     void loadImpulseResponse (const juce::File& file, bool flag, size_t size) override;
+    // Whether loadImpulseResponse hands this file to the convolution.
+    static bool isLoadable (const juce::File& file);
     // The convolution's tail, the pre-delay and the embedded reverb go on.
     void reset() override;
 
@@ -64,8 +66,6 @@ private:
     // The longest block the convolution is prepared for, at most headSize.
     int convolutionBlock = 0;
     double convolutionRate = 0.0;
-    // A load posted since the last prepare, which prepare runs at once.
-    bool responsePending = false;
     float work[2][headSize] = {};
     float* workChannels[2] = { work[0], work[1] };
 

@@ -49,8 +49,9 @@ struct Fixture
         file = folder.getChildFile ("Short.wav");
         EXPECT_TRUE (writeResponse (file, response));
         reverb.loadImpulseResponse (file, false, 0);
-        // Preparing runs the posted load at once.
         reverb.prepare (44100.0, 512, 2);
+        // JUCE's own prepare runs the posted load at once.
+        reverb.convolution.prepare ({ 44100.0, 512, 1 });
     }
 
     void setUp (float mix, float width, double modulation = 0.0)
@@ -90,15 +91,30 @@ void noise (std::vector<float>& l, std::vector<float>& r, int seed)
 }
 } // namespace
 
-TEST (ConvolutionReverb, TheBuiltInResponseIsInPlaceRightAfterConstruction)
+// Blocks run until the convolution holds a response of more than minimumSize.
+bool processUntilLoaded (ConvolutionReverb& reverb, int minimumSize)
+{
+    std::vector<float> l (512), r (512);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (60);
+    while (reverb.convolution.getCurrentIRSize() <= minimumSize && std::chrono::steady_clock::now() < until)
+    {
+        reverb.process (l.data(), r.data(), 512);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return reverb.convolution.getCurrentIRSize() > minimumSize;
+}
+
+TEST (ConvolutionReverb, TheBuiltInResponseLoadsAtConstruction)
 {
     ConvolutionReverb reverb;
     EXPECT_TRUE (reverb.ready.load());
-    // Trimmed where the tail falls below JUCE's threshold, seconds long still.
-    EXPECT_GT (reverb.convolution.getCurrentIRSize(), 100000);
+    // Trimmed where the tail falls below JUCE's threshold: seconds long still.
+    ASSERT_TRUE (processUntilLoaded (reverb, 100000));
     reverb.setMix (1.0f);
     reverb.setWidth (0.0f);
     std::vector<float> l (4096), r (4096);
+    reverb.process (l.data(), r.data(), 4096); // past the switch-over's cross-fade
+    l.assign (4096, 0.0f);
     l[0] = 1.0f;
     reverb.process (l.data(), r.data(), 4096);
     EXPECT_NE (l[0], 0.0f);
@@ -110,20 +126,17 @@ TEST (ConvolutionReverb, MissingEmptyFolderAndDamagedFilesLoadTheBuiltInResponse
     Fixture f;
     const auto damaged = f.folder.getChildFile ("Damaged.wav");
     // A "fmt " chunk with no channels: JUCE's reader must never see it.
-    ASSERT_TRUE (damaged.replaceWithData (tavori::test::makeWavHeader (1, 0, 44100, 0, 0, 24).getData(),
-                                          tavori::test::makeWavHeader (1, 0, 44100, 0, 0, 24).getSize()));
+    const auto header = tavori::test::makeWavHeader (1, 0, 44100, 0, 0, 24);
+    ASSERT_TRUE (damaged.replaceWithData (header.getData(), header.getSize()));
     for (const auto& file :
          { f.folder.getChildFile ("Missing.wav"), juce::File(), f.folder.getFolder(), damaged })
-    {
-        f.reverb.loadImpulseResponse (f.file, false, 0);
-        f.reverb.prepare (44100.0, 512, 2);
-        ASSERT_EQ (f.reverb.convolution.getCurrentIRSize(), 1);
+        EXPECT_FALSE (ConvolutionReverb::isLoadable (file)) << file.getFullPathName();
+    EXPECT_TRUE (ConvolutionReverb::isLoadable (f.file));
 
-        f.reverb.loadImpulseResponse (file, false, 0);
-        EXPECT_TRUE (f.reverb.ready.load());
-        f.reverb.prepare (44100.0, 512, 2);
-        EXPECT_GT (f.reverb.convolution.getCurrentIRSize(), 100000) << file.getFullPathName();
-    }
+    ASSERT_EQ (f.reverb.convolution.getCurrentIRSize(), 1);
+    f.reverb.loadImpulseResponse (f.folder.getChildFile ("Missing.wav"), false, 0);
+    EXPECT_TRUE (f.reverb.ready.load());
+    EXPECT_TRUE (processUntilLoaded (f.reverb, 100000));
 }
 
 TEST (ConvolutionReverb, WhileNotReadyABlockPassesDry)

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -462,4 +464,46 @@ TEST_F (DravikEffectRackBinding, ReverbSettingsArriveUnderTheCallbackLockAndASwi
     EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), 2);
     ASSERT_EQ (probe->held.size(), 9u);
     EXPECT_TRUE (probe->held.back());
+}
+
+// Reverb settings and algorithm switches from a parameter thread while blocks
+// run under the callback lock, as the processor runs them: no race (this runs
+// under ThreadSanitizer in CI) and the output stays finite.
+TEST_F (DravikEffectRackBinding, ReverbSettingsWhileProcessing)
+{
+    rack.order = processor.state.getEffectRackOrder (EFFECT_RACK);
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    rack.prepare (48000.0, 256, 2);
+    rack.reverb->isOn = true;
+
+    std::atomic<bool> done{ false };
+    std::thread parameters (
+        [&]
+        {
+            const juce::String* ids[] = { &REVERB_PRE_DELAY, &REVERB_SIZE,      &REVERB_WIDTH,
+                                          &REVERB_MIX,       &REVERB_DAMPING,   &REVERB_HIGHCUT,
+                                          &REVERB_ALGORITHM, &REVERB_MODULATION };
+            for (int i = 0; !done.load(); ++i)
+            {
+                param (*ids[i % 8])->setValue ((float) ((i * 37) % 100) / 100.0f);
+                std::this_thread::yield();
+            }
+        });
+
+    std::vector<float> left (256), right (256);
+    bool finite = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.5f * std::sin (0.05f * (float) (block * 256 + (int) i));
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            rack.process (left.data(), right.data(), 256);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+            finite = finite && std::isfinite (left[i]) && std::isfinite (right[i]);
+    }
+    done = true;
+    parameters.join();
+    EXPECT_TRUE (finite);
 }
