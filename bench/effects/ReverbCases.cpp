@@ -113,6 +113,9 @@ tavori::bench::BlockProcess makeConvolver (double rate, int block, double modula
         rig->responses[0] = makeResponse (seconds);
     rig->load (rig->responses[0]);
     rig->reverb.prepare (rate, block, 2);
+    // JUCE's own prepare builds the posted response now, before any timing.
+    rig->reverb.convolution.prepare (
+        { rate, (juce::uint32) juce::jmin (block, ConvolutionReverb::headSize), 1 });
     setUp (rig->reverb, rate, modulation);
     rig->reverb.isOn = true;
     if (switchTo < 0.0)
