@@ -1,7 +1,9 @@
 // Render benchmark: writes the starter library into a scratch settings root,
 // then plays a phrase of four-note chords with each starter preset through the
 // offline renderer and prints how fast that runs against real time. Run on demand:
-//   build/bench/RenderBenchmark [--seconds S]
+//   build/bench/RenderBenchmark [--seconds S] [--dump DIR]
+// --dump DIR also writes each render's raw float samples to DIR, so that two
+// builds can be compared sample for sample (bench/compare-output.sh).
 #include "PluginProcessor.h"
 #include "offline_renderer/MidiPhrase.h"
 #include "offline_renderer/OfflineRenderer.h"
@@ -51,9 +53,16 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInit;
     double seconds = 20.0;
+    juce::File dumpFolder;
     for (int i = 1; i + 1 < argc; ++i)
+    {
         if (juce::String (argv[i]) == "--seconds")
             seconds = juce::jmax (1.0, juce::String (argv[i + 1]).getDoubleValue());
+        else if (juce::String (argv[i]) == "--dump")
+            dumpFolder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i + 1]);
+    }
+    if (dumpFolder != juce::File())
+        dumpFolder.createDirectory();
 
     const auto root = juce::File::createTempFile ("render-bench");
     const tessan::SettingsRoot::ScopedOverride useRoot (root);
@@ -87,13 +96,29 @@ int main (int argc, char** argv)
             OfflineRenderer::Settings settings;
             settings.sampleRate = rate;
             settings.blockSize = block;
+            juce::MemoryOutputStream samples;
+            const bool dump = dumpFolder != juce::File();
+            const auto sink = [&samples, dump] (const juce::AudioBuffer<float>& b)
+            {
+                if (dump)
+                    for (int i = 0; i < b.getNumSamples(); ++i)
+                        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                            samples.writeFloat (b.getSample (ch, i));
+                return true;
+            };
             const auto begin = std::chrono::steady_clock::now();
-            const auto result = renderer.render (phrase, settings, [] (const auto&) { return true; });
+            const auto result = renderer.render (phrase, settings, sink);
             const auto elapsed =
                 std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
             const auto rendered = (double) OfflineRenderer::getLengthInSamples (phrase, settings) / rate;
             const auto finite = renderer.getNonFiniteSamples() == 0;
             ok = ok && result.wasOk() && finite;
+            if (dump)
+                ok = dumpFolder
+                         .getChildFile (juce::File (preset.relativePath).getFileNameWithoutExtension() + "-" +
+                                        juce::String ((int) rate) + "-" + juce::String (block) + ".f32")
+                         .replaceWithData (samples.getData(), samples.getDataSize()) &&
+                     ok;
             std::printf ("%-16s %8.0f %6d %10.1f %12.1f%s\n",
                          juce::File (preset.relativePath).getFileNameWithoutExtension().toRawUTF8(), rate,
                          block, rendered, rendered / elapsed, finite ? "" : "  NON-FINITE OUTPUT");

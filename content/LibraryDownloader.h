@@ -1,55 +1,111 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ContentSettings.h"
+#include "DownloadManager.h"
+
+#include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <string>
 
 // Brings the instrument library into the instrument folder, one archive per
-// instrument. The transfer itself is not built yet: a started downloader
-// queues its start job, which finds nothing to fetch and finishes without
-// writing any file, and the done flag stays clear (the library is not
-// complete). The folders, flags, progress target and stopping are real.
-class LibraryDownloader
+// instrument from the content server. The list comes from "aInstruments.info"
+// in the data folder, or else from the instruments the factory presets name.
+// Passes stopped at the manager's 60-archive limit are continued by the
+// 500 ms timer; a complete pass writes "LibraryDownloadCompleted.xml" with
+// "Done" "1". While the library is incomplete it also tells the preset
+// browser which presets of a bank can be played ("AvailablePresets").
+//
+// Threads: built, started, restarted and destroyed on the message thread,
+// which alone makes and destroys the pool. The start job and the
+// available-presets jobs run on the pool and work on copies of their inputs;
+// downloadSucceeded and downloadFailed run on the download thread (or the
+// start job's thread for an empty list). Posted calls never reach a
+// destroyed downloader.
+class LibraryDownloader : public ostr::DownloadManager::Listener,
+                          public juce::ThreadPoolJob,
+                          public juce::Timer
 {
 public:
-    // With libraryFound and startNow the download starts at once on the
-    // downloader's own pool of two threads; with libraryFound alone it is
-    // marked done; without libraryFound it waits until it is given a folder.
-    LibraryDownloader (const juce::File& instrumentFolder, const juce::File& dataFolder, bool libraryFound,
+    // With locationKnown and startNow the download starts at once; with
+    // locationKnown alone it is marked done; without locationKnown nothing
+    // starts until startDownloadLibrary().
+    LibraryDownloader (const juce::File& instrumentFolder, const juce::File& dataFolder, bool locationKnown,
                        bool startNow);
-    // Stops as stop() does.
-    ~LibraryDownloader();
+    ~LibraryDownloader() override;
 
-    // Creates the pool on the first call and queues the start job.
-    void start();
+    // Message thread: stops a running pass and waits for it, then builds the
+    // list again from instrumentFolder and starts.
+    void startDownloadLibrary();
+    // The start job's body on a pool thread, with the inputs it was queued with.
+    void startdownloadInternalJob (const juce::File& folder, const juce::URL& base);
+    void startdownloadInternalJob() { startdownloadInternalJob (instrumentFolder, baseUrl); }
 
-    // While the download is not done: removes the start job (interrupting it
-    // and waiting up to 50 ms), stops the download thread (up to 10 s) and
-    // clears the running flag.
-    void stop();
+    // The "AvailablePresets" listing of availablePresetsFolder, run on the
+    // calling thread; the preset browser queues it through queueAvailablePresets.
+    JobStatus runJob() override;
+    // Message thread: lists the presets of `folder` whose instruments are
+    // present and hands them to `callback` on the message thread, sorted
+    // ignoring case. A newer request replaces one that has not reported yet.
+    // Does nothing (false) once the download is done.
+    bool queueAvailablePresets (const juce::File& folder, std::function<void (juce::StringArray&)> callback);
 
-    // The processor's progress value, written as archives finish (the
-    // download thread is its one writer); null until it is set.
-    void setProgressTarget (double* target) { progressTarget = target; }
-    double* getProgressTarget() const { return progressTarget; }
+    void timerCallback() override;
 
-    bool isRunning() const { return running.load(); }
+    void downloadSucceeded (ostr::DownloadManager*) override;
+    void downloadSucceededUI (ostr::DownloadManager*) override;
+    void downloadFailed (ostr::DownloadManager*) override;
+
+    // Repeating-key exclusive-or (InstrumentNameScramble's key for instrument names).
+    static std::string decrypt (const std::string& text, const std::string& key);
+
+    // The archive list as the start job builds it: "aInstruments.info", or
+    // every preset's descrambled "intr" with "_" for blanks and ".zip".
+    juce::StringArray buildArchiveList() const;
+
+    void setProgressTarget (std::atomic<double>* target) { manager.progress = target; }
+    std::atomic<double>* getProgressTarget() const { return manager.progress.load(); }
     juce::ThreadPool* getPool() const { return pool.get(); }
+    juce::StringArray getAvailablePresets() const;
 
     juce::File instrumentFolder;
     juce::File dataFolder;
     juce::File presetsFolder;
     juce::File completionFile;
-    // Set when the library needs no download.
+    juce::URL baseUrl;
+    ostr::DownloadManager manager;
+    std::unique_ptr<juce::ThreadPool> pool;
     std::atomic<bool> done{ false };
+    std::atomic<bool> started{ false };
+    juce::File availablePresetsFolder;
+    std::function<void (juce::StringArray&)> onAvailablePresets;
+
+    static constexpr int poolThreads = 2;
+    static constexpr int restartIntervalMs = 500;
+    static constexpr const char* archiveListName = "aInstruments.info";
+    static constexpr const char* completionFileName = "LibraryDownloadCompleted.xml";
 
 private:
-    juce::ThreadPoolJob::JobStatus runStartJob();
+    class AvailablePresetsJob;
 
-    std::atomic<bool> running{ false };
-    double* progressTarget = nullptr;
-    std::unique_ptr<juce::ThreadPool> pool;
+    // Returns false when the job was asked to stop (nothing to report).
+    bool listAvailablePresets (const juce::File& folder, juce::StringArray& result,
+                               const std::function<bool()>& stopAsked) const;
+    void queueStartJob();
+    bool writeCompletion (bool complete) const;
+    void postAvailablePresets (juce::StringArray list, int generation,
+                               std::function<void (juce::StringArray&)> callback);
 
+    ContentSettings settings;
+    juce::StringArray availablePresets;
+    juce::CriticalSection availablePresetsLock;
+    std::atomic<int> availablePresetsGeneration{ 0 };
+    std::atomic<bool> startJobPending{ false };
+    // Made once on the message thread; copies of it are posted from any thread.
+    juce::WeakReference<LibraryDownloader> self;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LibraryDownloader)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryDownloader)
 };

@@ -74,6 +74,7 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     delay->modulationBuffers = buffers;
     panner->modulationBuffers = buffers;
     tranceGate->modulationBuffers = buffers;
+    tranceGate->stepOutput = &state.tranceGateStep;
     distortion->modulationBuffers = buffers;
     vibrato->modulationBuffers = buffers;
     tremolo->modulationBuffers = buffers;

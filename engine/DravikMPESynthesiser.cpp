@@ -2,6 +2,7 @@
 
 #include "Identifiers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -477,49 +478,99 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
     const bool lfosRun = lfoUsed;
     const bool env1 = envelope1.used, env2 = envelope2.used;
 
-    for (int j = first; j < end; ++j)
-    {
-        noteNumberBuffer[j] = noteNumber;
-
-        for (int k = 0; k < numExpressionSlots; ++k)
-            expressionBuffers[k][j] = expressionSlots[k].getNextOutput();
-
-        if (env1)
+    // Each source fills its buffer for the sub-block in turn: none reads another.
+    std::fill (noteNumberBuffer + first, noteNumberBuffer + end, noteNumber);
+    for (int k = 0; k < numExpressionSlots; ++k)
+        expressionSlots[k].renderOutput (expressionBuffers[k] + first, numSamples);
+    if (env1)
+        for (int j = first; j < end; ++j)
             envelope1Buffer[j] = envelope1.process();
-        if (env2)
+    if (env2)
+        for (int j = first; j < end; ++j)
             envelope2Buffer[j] = envelope2.process();
 
-        if (!lfosRun)
-            continue;
+    if (!lfosRun)
+        return;
 
-        // The speed of the previous sample: this sample's sums come after.
+    bool oscMode[numLfos];
+    float octave[numLfos], ratePitch[numLfos];
+    for (int k = 0; k < numLfos; ++k)
+    {
+        oscMode[k] = lfoOscillatorMode[k].load (std::memory_order_relaxed);
+        octave[k] = lfoOctaveOffset[k].load (std::memory_order_relaxed);
+        ratePitch[k] = lfoRatePitch[k].load (std::memory_order_relaxed);
+    }
+
+    // The rows summed per sample, resolved once for the sub-block, in row order.
+    struct Row
+    {
+        float* dest;
+        const float* source;
+        float amount;
+        int index;
+    };
+    Row rows[std::tuple_size<decltype (lfoRows)>::value];
+    for (int r = 0; r < numLfoRows; ++r)
+    {
+        const auto* row = lfoRows[(size_t) r];
+        rows[r] = { matrix->getDestinationBuffer (row->dest), sources[row->source], row->modAmt, row->dest };
+    }
+    float* const scaled1 = lfo1LevelModulated ? levelBuffers[0] : nullptr;
+    float* const scaled2 = lfo2LevelModulated ? levelBuffers[1] : nullptr;
+
+    // The speed of the previous sample: that sample's sums came before it.
+    const auto setPitch = [&] (int j)
+    {
         const int previous = juce::jmax (j, 1) - 1;
         for (int k = 0; k < numLfos; ++k)
         {
             const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
             lfoOscillator.pitch[lfoLanes[k]] =
-                lfoOscillatorMode[k].load (std::memory_order_relaxed)
-                    ? speed + noteNumberBuffer[j] + lfoOctaveOffset[k].load (std::memory_order_relaxed)
-                    : (1.0f - 2.0f * speed) * lfoRatePitch[k].load (std::memory_order_relaxed);
+                oscMode[k] ? speed + noteNumberBuffer[j] + octave[k] : (1.0f - 2.0f * speed) * ratePitch[k];
         }
-        lfoOscillator.nextSamples();
-        lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
-        lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
+    };
 
+    // The oscillator takes the pitch up once every 33 steps, and only there can
+    // a sum reach back into it: each stretch between two such steps is stepped
+    // first, then summed and scaled, the same operations on the same values as
+    // sample by sample. Only the lanes of LFO 1 and 2 are read.
+    static_assert (lfoLanes[1] + 1 == lfoLanes[0]);
+    lfoOscillator.beginBlock();
+    for (int from = first; from < end;)
+    {
+        const int to = juce::jmin (end, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
+        if (lfoOscillator.updateCounter == 0)
+            setPitch (from);
+        for (int j = from; j < to; ++j)
+        {
+            lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
+            lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
+            lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
+        }
         for (int r = 0; r < numLfoRows; ++r)
         {
-            const auto* row = lfoRows[(size_t) r];
-            float* dest = matrix->getDestinationBuffer (row->dest);
-            dest[j] += row->modAmt * sources[row->source][j];
-            if (values != nullptr)
-                values[row->dest] = dest[j];
+            float* dest = rows[r].dest;
+            const float* source = rows[r].source;
+            const float amount = rows[r].amount;
+            for (int j = from; j < to; ++j)
+                dest[j] += amount * source[j];
         }
-
-        if (lfo1LevelModulated && levelBuffers[0] != nullptr)
-            lfo1Buffer[j] *= levelBuffers[0][j];
-        if (lfo2LevelModulated && levelBuffers[1] != nullptr)
-            lfo2Buffer[j] *= levelBuffers[1][j];
+        if (scaled1 != nullptr)
+            for (int j = from; j < to; ++j)
+                lfo1Buffer[j] *= scaled1[j];
+        if (scaled2 != nullptr)
+            for (int j = from; j < to; ++j)
+                lfo2Buffer[j] *= scaled2[j];
+        from = to;
     }
+    lfoOscillator.endBlock();
+    // The pitch is left as the last sample sets it.
+    if (numSamples > 0)
+        setPitch (end - 1);
+
+    if (values != nullptr && numSamples > 0)
+        for (int r = 0; r < numLfoRows; ++r)
+            values[rows[r].index] = rows[r].dest[end - 1];
 }
 
 void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples)
@@ -554,10 +605,14 @@ void DravikMPESynthesiser::renderReleaseSample (juce::AudioBuffer<float>& output
     float* left = output.getWritePointer (0);
     float* right = output.getNumChannels() > 1 ? output.getWritePointer (1) : nullptr;
 
+    // One read of the release Wave for the sub-block.
+    const Wave::ScopedRead read (*releasePlayer.wave);
+    const bool readable = read.canRead();
     for (int j = first; j < end; ++j)
     {
         float l = 0.0f, r = 0.0f;
-        releasePlayer.process (l, r);
+        if (readable)
+            releasePlayer.processWhileReading (l, r);
         const float gain = releaseLevel.getNextValue() * releaseRandomGain;
         left[j] += l * gain;
         if (right != nullptr)

@@ -5,7 +5,9 @@
 #include "Identifiers.h"
 #include "state/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -13,6 +15,8 @@ constexpr int lfo1Lane = 3;
 constexpr int lfo2Lane = 2;
 constexpr int lfoLanes[2] = { lfo1Lane, lfo2Lane };
 constexpr float mpeFullScale = 16383.0f;
+// More than the matrix has rows.
+constexpr int maxLfoRows = 64;
 
 // Modulation destinations the voice computes itself.
 constexpr int destAmpAttack = 1;
@@ -50,6 +54,13 @@ bool flag (const T* p)
         return p != nullptr && p->load (std::memory_order_relaxed);
     else
         return p != nullptr && *p;
+}
+
+// An envelope resting in sustain or idle: a step changes nothing and returns its output.
+bool atRest (const tessan::ADSR& envelope)
+{
+    const bool resting = envelope.stage == tessan::ADSR::sustain || envelope.stage == tessan::ADSR::idle;
+    return resting && envelope.previousStage == envelope.stage && !envelope.stageChanged;
 }
 
 double signedBend (juce::MPEValue bend)
@@ -131,9 +142,11 @@ DravikVoice::DravikVoice (tessan::PluginState& s, Wave& sampleLayer, Wave& instr
 
     matrixStateChanged (true);
 
-    sampleLayerPlayer.retriggerFlag = &retriggerFlag;
-    instrumentPlayer.retriggerFlag = &retriggerFlag;
-    releasePlayer.retriggerFlag = &retriggerFlag;
+    // Each player ends its own crossfade: a shared request cleared by the
+    // first one done would cut the others' short.
+    sampleLayerPlayer.retriggerFlag = &sampleLayerRestart;
+    instrumentPlayer.retriggerFlag = &instrumentRestart;
+    releasePlayer.retriggerFlag = &releaseRestart;
     instrumentPlayer.pitchBuffer = pitchBuffer;
     releasePlayer.followPitch = false;
 
@@ -220,6 +233,16 @@ void DravikVoice::restartPlayers()
     sampleLayerPlayer.restart();
     instrumentPlayer.restart();
     retriggerFlag = false;
+}
+
+void DravikVoice::takeRestartRequest()
+{
+    // The voice choice asks once; each player then crossfades on its own.
+    if (!retriggerFlag)
+        return;
+    retriggerFlag = false;
+    sampleLayerRestart = true;
+    instrumentRestart = true;
 }
 
 void DravikVoice::clearVoice()
@@ -625,6 +648,7 @@ float DravikVoice::ampEnvelopeStep (int i)
 void DravikVoice::renderInstrument (int start, int end)
 {
     auto& p = instrumentPlayer;
+    bool& restart = instrumentRestart;
     const Wave::ScopedRead read (instrumentWave);
     if (!read.canRead() || instrumentWave.isLoading.load (std::memory_order_acquire) ||
         !instrumentWave.isMultiSample.load (std::memory_order_acquire))
@@ -636,12 +660,16 @@ void DravikVoice::renderInstrument (int start, int end)
 
     // While a restart is pending the old head reads the previous note's sample.
     auto main = current;
-    if (retriggerFlag)
+    if (restart)
         if (const auto previous = WaveChannels::of (childFor (instrumentWave, p.previousNote));
             previous.left != nullptr)
             main = previous;
 
     const double halfRate = 0.5 * p.hostSampleRate;
+    // noteToHz only when the pitch moves.
+    float knownPitch = 0.0f;
+    double knownFactor = 0.0;
+    bool known = false;
 
     for (int i = start; i < end; ++i)
     {
@@ -650,11 +678,11 @@ void DravikVoice::renderInstrument (int start, int end)
         // Each head is tested against its own sample.
         if (!(pos < (double) (main.length - 1)))
         {
-            if (!retriggerFlag)
+            if (!restart)
                 return;
             // The old head ran out during a crossfade: the new head carries on.
             pos = p.lastRetrigger ? p.fadePosition : 0.0;
-            retriggerFlag = false;
+            restart = false;
             p.lastRetrigger = false;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
@@ -665,15 +693,21 @@ void DravikVoice::renderInstrument (int start, int end)
         }
         else if (pos < 0.0)
             return;
-        else if (retriggerFlag && !p.lastRetrigger)
+        else if (restart && !p.lastRetrigger)
         {
             p.fadePosition = 0.0;
             p.fadeOutGain = 1.0f;
             p.fadeInGain = 0.0f;
         }
-        p.lastRetrigger = retriggerFlag;
+        p.lastRetrigger = restart;
 
-        p.pitchFactor = WavePlayer::noteToHz (pitchBuffer[i]) / halfRate;
+        if (!known || pitchBuffer[i] != knownPitch)
+        {
+            knownPitch = pitchBuffer[i];
+            knownFactor = WavePlayer::noteToHz (knownPitch) / halfRate;
+            known = true;
+        }
+        p.pitchFactor = knownFactor;
         const double step = p.pitchFactor * p.baseRatio;
 
         p.left = main.left;
@@ -682,7 +716,7 @@ void DravikVoice::renderInstrument (int start, int end)
         main.readAt (pos, l, r);
         p.position = p.reverse ? pos - step : pos + step;
 
-        if (retriggerFlag)
+        if (restart)
         {
             float newLeft = 0.0f, newRight = 0.0f;
             if (current.canReadAt (p.fadePosition))
@@ -694,7 +728,7 @@ void DravikVoice::renderInstrument (int start, int end)
             p.fadeInGain = juce::jmin (p.fadeInGain + p.fadeInStep, 1.0f);
             if (!(p.fadeOutGain > 0.0f))
             {
-                retriggerFlag = false;
+                restart = false;
                 p.lastRetrigger = false;
                 p.position = p.fadePosition;
                 p.fadePosition = 0.0;
@@ -718,19 +752,114 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
     float* left = output != nullptr ? output->getWritePointer (0) : mixLeft;
     float* right = output != nullptr ? output->getWritePointer (1) : mixRight;
 
+    // One read of the layer's Wave for the block.
+    std::optional<Wave::ScopedRead> read;
+    if (p.wave != nullptr)
+        read.emplace (*p.wave);
+    const bool readable = read.has_value() && read->canRead();
+    float knownPitch = 0.0f;
+    double knownFactor = 0.0;
+    bool known = false;
+    const bool envelopeRests = atRest (sampleEnvelope);
+
     for (int i = start; i < end; ++i)
     {
         float l = 0.0f, r = 0.0f;
         if (p.followPitch)
-            p.pitchFactor = WavePlayer::noteToHz (pitchOffset + pitchBuffer[i]) / halfRate;
+        {
+            const float pitch = pitchOffset + pitchBuffer[i];
+            if (!known || pitch != knownPitch)
+            {
+                knownPitch = pitch;
+                knownFactor = WavePlayer::noteToHz (pitch) / halfRate;
+                known = true;
+            }
+            p.pitchFactor = knownFactor;
+        }
         float level = sampleLevel.getNextValue();
         if (levelMod != nullptr)
             level = juce::jlimit (0.0f, 1.0f, level + levelMod[i]);
-        p.process (l, r);
-        const float env = sampleEnvelope.process();
+        if (readable)
+            p.processWhileReading (l, r);
+        const float env = envelopeRests ? sampleEnvelope.output : sampleEnvelope.process();
         left[i] += l * level * env;
         right[i] += r * level * env;
     }
+}
+
+template <int type>
+void DravikVoice::renderFilter (int s, int e)
+{
+    const float* amountMod = destination (destFilterEnvAmount);
+    const float* cutoffMod = destination (destCutoff);
+    const float* resonanceMod = destination (destResonance);
+    const float amount = relaxed (filterEnvelopeAmount);
+    const double basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
+    auto& f = filter;
+
+    // The coefficients are recomputed only when the cutoff pitch or the
+    // resonance moves; the same inputs give the same coefficients.
+    bool known = false;
+    double knownPitch = 0.0;
+    float knownResonance = 0.0f;
+    const bool envelopeRests = atRest (filterEnvelope);
+
+    for (int i = s; i < e; ++i)
+    {
+        float a = amount;
+        if (filterEnvelope.stageChanged)
+            modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, i);
+        if (amountMod != nullptr)
+            a *= amountMod[i];
+        if (a != 0.0f)
+            a *= envelopeRests ? filterEnvelope.output : filterEnvelope.process();
+        else
+            a = 0.0f;
+        if (cutoffMod != nullptr)
+            a += cutoffMod[i];
+
+        bool changed = !known;
+        if (resonanceMod != nullptr)
+        {
+            const float r = juce::jlimit (0.001f, 1.0f, resonanceMod[i]);
+            if (!known || r != knownResonance)
+            {
+                f.setResonance (r);
+                knownResonance = r;
+                changed = true;
+            }
+        }
+        const double pitch = 127.0 * (double) a + basePitch;
+        if (changed || pitch != knownPitch)
+        {
+            f.setCutoff (Filter::cutoffForPitch (pitch, f.sampleRate));
+            knownPitch = pitch;
+            known = true;
+        }
+
+        const auto step = [&f] (double v, double& s1, double& s2)
+        {
+            const double hp = (v - f.dampingPlusG * s1 - s2) * f.h;
+            const double bp = s1 + f.g * hp;
+            const double lp = s2 + f.g * bp;
+            s1 = bp + f.g * hp;
+            s2 = lp + f.g * bp;
+            if constexpr (type == Filter::lowPass)
+                return lp;
+            else if constexpr (type == Filter::highPass)
+                return hp;
+            else if constexpr (type == Filter::bandPass)
+                return bp;
+            else
+                return lp + hp;
+        };
+        mixLeft[i] = (float) step (mixLeft[i], f.s1Left, f.s2Left);
+        mixRight[i] = (float) step (mixRight[i], f.s1Right, f.s2Right);
+    }
+
+    // Whatever fed the filter, its state never carries a non-finite value on.
+    if (!std::isfinite (f.s1Left + f.s2Left + f.s1Right + f.s2Right))
+        f.reset();
 }
 
 void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -762,34 +891,60 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     if (n <= 0 || output.getNumChannels() < 2)
         return;
 
+    takeRestartRequest();
     applySettings();
     applyPendingModWheel();
 
-    // 2. Pitch and expressions.
-    for (int i = s; i < e; ++i)
+    // 2. Pitch and expressions; while nothing ramps the pitch is one value.
+    if (glide.isRamping() || wheelBend.isRamping() || mpeBend.isRamping())
+    {
+        for (int i = s; i < e; ++i)
+        {
+            const float g = glide.getNextValue();
+            const float w = wheelBend.getNextValue();
+            currentPitch = g + w;
+            pitchBuffer[i] = mpeBend.getNextValueLandingOnTarget() + g + w;
+        }
+    }
+    else
     {
         const float g = glide.getNextValue();
         const float w = wheelBend.getNextValue();
         currentPitch = g + w;
-        pitchBuffer[i] = mpeBend.getNextValueLandingOnTarget() + g + w;
-        for (int k = 0; k < numExpressionSlots; ++k)
-            expressionBuffers[k][i] = expressionSlots[k].getNextOutput();
+        std::fill (pitchBuffer + s, pitchBuffer + e, mpeBend.getNextValueLandingOnTarget() + g + w);
+    }
+    for (int k = 0; k < numExpressionSlots; ++k)
+        expressionSlots[k].renderOutput (expressionBuffers[k] + s, n);
+
+    // 3. Buffers that are not written in full below start at zero.
+    const bool lfosRun = lfoOscillator.running.load (std::memory_order_relaxed);
+    for (float* b : { mixLeft, mixRight })
+        juce::FloatVectorOperations::clear (b + s, n);
+    if (!modEnvelope1.used)
+        juce::FloatVectorOperations::clear (envelope1Buffer + s, n);
+    if (!modEnvelope2.used)
+        juce::FloatVectorOperations::clear (envelope2Buffer + s, n);
+    if (!lfosRun)
+    {
+        juce::FloatVectorOperations::clear (lfo1Buffer + s, n);
+        juce::FloatVectorOperations::clear (lfo2Buffer + s, n);
     }
 
-    // 3.
-    for (float* b : { mixLeft, mixRight, envelope1Buffer, envelope2Buffer, lfo1Buffer, lfo2Buffer })
-        juce::FloatVectorOperations::clear (b + s, n);
-
     // 4. Modulation envelopes.
-    if (modEnvelope1.used)
-        for (int i = s; i < e; ++i)
-            envelope1Buffer[i] = modEnvelope1.process();
-    if (modEnvelope2.used)
-        for (int i = s; i < e; ++i)
-            envelope2Buffer[i] = modEnvelope2.process();
+    for (auto [envelope, buffer] :
+         { std::pair (&modEnvelope1, envelope1Buffer), { &modEnvelope2, envelope2Buffer } })
+    {
+        if (!envelope->used)
+            continue;
+        if (atRest (*envelope))
+            std::fill (buffer + s, buffer + e, envelope->output);
+        else
+            for (int i = s; i < e; ++i)
+                buffer[i] = envelope->process();
+    }
 
     // 5. LFOs, with their destinations summed per sample so one can modulate the other.
-    if (lfoOscillator.running.load (std::memory_order_relaxed))
+    if (lfosRun)
     {
         const float* speed1 = destination (destLfo1Speed);
         const float* speed2 = destination (destLfo2Speed);
@@ -807,7 +962,31 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
             rate[k] = relaxed (lfoPitch[k]);
         }
 
-        for (int i = s; i < e; ++i)
+        // The rows summed per sample, resolved once for the block, in row order.
+        struct LfoRow
+        {
+            float* dest;
+            const float* source;
+            float amount;
+            int index;
+        };
+        LfoRow rows[maxLfoRows];
+        int numRows = 0;
+        for (auto* row : modulationMatrix->connections)
+        {
+            if (!row->enabled || !modulationMatrix->isLfoDestination (row->dest))
+                continue;
+            float* d = destination (row->dest);
+            const float* src = juce::isPositiveAndBelow (row->source, 9) ? sources[row->source] : nullptr;
+            if (d == nullptr || src == nullptr || numRows == maxLfoRows)
+                continue;
+            rows[numRows++] = { d, src, row->modAmt, row->dest };
+        }
+        float* const scaled1 = lfo1LevelModulated ? level1 : nullptr;
+        float* const scaled2 = lfo2LevelModulated ? level2 : nullptr;
+
+        // The pitch of sample i, from the speed sums of the sample before.
+        const auto setPitch = [&] (int i)
         {
             const int prev = juce::jmax (i, 1) - 1;
             for (int k = 0; k < 2; ++k)
@@ -816,27 +995,46 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
                 lfoOscillator.pitch[lfoLanes[k]] =
                     oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
             }
-            lfoOscillator.nextSamples();
-            lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
-            lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
+        };
 
-            for (auto* row : modulationMatrix->connections)
+        // The oscillator takes the pitch up once every 33 steps, and only there
+        // can a sum reach back into it. So each stretch between two such steps
+        // is stepped first, then summed and scaled: the same operations on the
+        // same values as sample by sample. The voice reads LFO 1 and 2 only.
+        static_assert (lfo2Lane + 1 == lfo1Lane);
+        lfoOscillator.beginBlock();
+        for (int from = s; from < e;)
+        {
+            const int to = juce::jmin (e, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
+            if (lfoOscillator.updateCounter == 0)
+                setPitch (from);
+            for (int i = from; i < to; ++i)
             {
-                if (!row->enabled || !modulationMatrix->isLfoDestination (row->dest))
-                    continue;
-                float* d = destination (row->dest);
-                const float* src = juce::isPositiveAndBelow (row->source, 9) ? sources[row->source] : nullptr;
-                if (d == nullptr || src == nullptr)
-                    continue;
-                d[i] += row->modAmt * src[i];
-                matrixState.destinationValues[row->dest] = d[i];
+                lfoOscillator.nextSamplesOfLanes<lfo2Lane, 2>();
+                lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
+                lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
             }
-
-            if (lfo1LevelModulated && level1 != nullptr)
-                lfo1Buffer[i] *= level1[i];
-            if (lfo2LevelModulated && level2 != nullptr)
-                lfo2Buffer[i] *= level2[i];
+            for (int r = 0; r < numRows; ++r)
+            {
+                float* d = rows[r].dest;
+                const float* src = rows[r].source;
+                const float amount = rows[r].amount;
+                for (int i = from; i < to; ++i)
+                    d[i] += amount * src[i];
+            }
+            if (scaled1 != nullptr)
+                for (int i = from; i < to; ++i)
+                    lfo1Buffer[i] *= scaled1[i];
+            if (scaled2 != nullptr)
+                for (int i = from; i < to; ++i)
+                    lfo2Buffer[i] *= scaled2[i];
+            from = to;
         }
+        lfoOscillator.endBlock();
+        // The pitch is left as the last sample sets it.
+        setPitch (e - 1);
+        for (int r = 0; r < numRows; ++r)
+            matrixState.destinationValues[rows[r].index] = rows[r].dest[e - 1];
 
         // A free-running LFO is the synthesiser's shared one.
         const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
@@ -869,6 +1067,9 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     // 9. Sample layer through the filter.
     const bool layerOn = relaxed (sampleOn);
     const bool bypass = relaxed (sampleBypassFilter);
+    // A layer that is off has nothing to crossfade; switched on later it must not restart.
+    if (!layerOn)
+        sampleLayerRestart = false;
     if (layerOn && !bypass)
         renderSampleLayer (nullptr, s, e);
 
@@ -880,59 +1081,22 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     }
 
     // 11. Filter.
-    if (filter.filterType != Filter::off)
+    switch (filter.filterType)
     {
-        const float* amountMod = destination (destFilterEnvAmount);
-        const float* cutoffMod = destination (destCutoff);
-        const float* resonanceMod = destination (destResonance);
-        const float amount = relaxed (filterEnvelopeAmount);
-        const double basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
-        auto& f = filter;
-
-        for (int i = s; i < e; ++i)
-        {
-            float a = amount;
-            if (filterEnvelope.stageChanged)
-                modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, i);
-            if (amountMod != nullptr)
-                a *= amountMod[i];
-            if (a != 0.0f)
-                a *= filterEnvelope.process();
-            else
-                a = 0.0f;
-            if (cutoffMod != nullptr)
-                a += cutoffMod[i];
-            if (resonanceMod != nullptr)
-                f.setResonance (juce::jlimit (0.001f, 1.0f, resonanceMod[i]));
-
-            f.setCutoff (Filter::cutoffForPitch (127.0 * (double) a + basePitch, f.sampleRate));
-
-            const auto step = [&f] (double v, double& s1, double& s2)
-            {
-                const double hp = (v - f.dampingPlusG * s1 - s2) * f.h;
-                const double bp = s1 + f.g * hp;
-                const double lp = s2 + f.g * bp;
-                s1 = bp + f.g * hp;
-                s2 = lp + f.g * bp;
-                switch (f.filterType)
-                {
-                    case Filter::lowPass:
-                        return lp;
-                    case Filter::highPass:
-                        return hp;
-                    case Filter::bandPass:
-                        return bp;
-                    default:
-                        return lp + hp;
-                }
-            };
-            mixLeft[i] = (float) step (mixLeft[i], f.s1Left, f.s2Left);
-            mixRight[i] = (float) step (mixRight[i], f.s1Right, f.s2Right);
-        }
-
-        // Whatever fed the filter, its state never carries a non-finite value on.
-        if (!std::isfinite (f.s1Left + f.s2Left + f.s1Right + f.s2Right))
-            f.reset();
+        case Filter::off:
+            break;
+        case Filter::lowPass:
+            renderFilter<Filter::lowPass> (s, e);
+            break;
+        case Filter::highPass:
+            renderFilter<Filter::highPass> (s, e);
+            break;
+        case Filter::bandPass:
+            renderFilter<Filter::bandPass> (s, e);
+            break;
+        default:
+            renderFilter<Filter::notch> (s, e);
+            break;
     }
 
     // 12. Volume, velocity and the amplitude envelope.
@@ -942,17 +1106,29 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         const bool useVelocity = relaxed (velocityOn);
         float* outLeft = output.getWritePointer (0);
         float* outRight = output.getWritePointer (1);
-        for (int i = s; i < e; ++i)
+        if (volumeMod == nullptr && !(useVelocity && velocity.isRamping()) && atRest (ampEnvelope))
         {
-            float gain = volume;
-            if (volumeMod != nullptr)
-                gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
-            if (useVelocity)
-                gain *= velocity.getNextValue();
-            const float env = ampEnvelopeStep (i);
-            outLeft[i] += mixLeft[i] * gain * env;
-            outRight[i] += mixRight[i] * gain * env;
+            // Nothing moves: one gain and one envelope value for the block.
+            const float gain = useVelocity ? volume * velocity.target : volume;
+            const float env = ampEnvelope.output;
+            for (int i = s; i < e; ++i)
+            {
+                outLeft[i] += mixLeft[i] * gain * env;
+                outRight[i] += mixRight[i] * gain * env;
+            }
         }
+        else
+            for (int i = s; i < e; ++i)
+            {
+                float gain = volume;
+                if (volumeMod != nullptr)
+                    gain = juce::jlimit (0.0f, 1.0f, gain + volumeMod[i]);
+                if (useVelocity)
+                    gain *= velocity.isRamping() ? velocity.getNextValue() : velocity.target;
+                const float env = ampEnvelopeStep (i);
+                outLeft[i] += mixLeft[i] * gain * env;
+                outRight[i] += mixRight[i] * gain * env;
+            }
     }
 
     // 13. Sample layer beside the filter.
@@ -981,7 +1157,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
                 for (int i = s; i < e; ++i)
                 {
                     float l = 0.0f, r = 0.0f;
-                    releasePlayer.process (l, r);
+                    releasePlayer.processWhileReading (l, r);
                     outLeft[i] += l * g;
                     outRight[i] += r * g;
                 }

@@ -135,6 +135,10 @@ public:
     WavePlayer instrumentPlayer;
     Wave& releaseWave;
     WavePlayer releasePlayer;
+    // The players' own restart requests, set from retriggerFlag when the voice renders.
+    bool sampleLayerRestart = false;
+    bool instrumentRestart = false;
+    bool releaseRestart = false;
     bool releaseTriggered = false;
     float keyTrack = 0.0f;
     tessan::PluginState* state = nullptr;
@@ -197,12 +201,15 @@ private:
     void applyEnvelopeSettings();
     void clearVoice();
     void restartPlayers();
+    void takeRestartRequest();
     void setExpressionSlots (int kind1, int kind2, double raw, double fullScale, bool ownSmoothing,
                              bool synthSmoothing);
     void startPlayer (WavePlayer& player, Wave& wave, bool isInstrument, bool keepNote, bool reverseStep,
                       int reverseStepStart);
     void renderInstrument (int start, int end);
     void renderSampleLayer (juce::AudioBuffer<float>* output, int start, int end);
+    template <int type>
+    void renderFilter (int start, int end);
     float ampEnvelopeStep (int i);
     void modulateEnvelopeTimes (tessan::ADSR& envelope, const EnvelopeSettings& settings, int firstDest,
                                 int i);

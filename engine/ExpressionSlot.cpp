@@ -1,5 +1,6 @@
 #include "ExpressionSlot.h"
 
+#include <algorithm>
 #include <cmath>
 
 void ExpressionSlot::attach (tessan::EnvelopeStages* newShape)
@@ -33,6 +34,16 @@ void ExpressionSlot::setInput (double raw, double fullScale, bool smooth) noexce
     value.setTarget (output);
     if (!smooth)
         value.setCurrentAndTarget (output);
+}
+
+void ExpressionSlot::renderOutput (float* destination, int numSamples) noexcept
+{
+    int i = 0;
+    const bool active = shape != nullptr && shape->source != none;
+    for (; i < numSamples && active && smoothing && value.isRamping(); ++i)
+        destination[i] = getNextOutput();
+    if (i < numSamples)
+        std::fill (destination + i, destination + numSamples, getNextOutput());
 }
 
 float ExpressionSlot::getNextOutput() noexcept

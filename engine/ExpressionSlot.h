@@ -46,6 +46,8 @@ public:
     // The next output sample: the smoothed value mapped by the shape's polarity
     // (1: value - 1, 2: 2 x value - 1); 0 without a shape or with source none.
     float getNextOutput() noexcept;
+    // numSamples outputs of getNextOutput(); once no ramp runs, one value.
+    void renderOutput (float* destination, int numSamples) noexcept;
 
     //==============================================================================
     const std::array<float, tessan::EnvelopeStages::tableSize>* shapeTable = nullptr;

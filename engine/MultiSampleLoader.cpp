@@ -87,14 +87,22 @@ juce::ThreadPoolJob::JobStatus MultiSampleLoader::runJob()
     {
         const juce::ScopedLock sl (w.lock);
         const Wave::ScopedReplace replace (w);
-        // Without a matching file this leaves the Wave empty rather than loading for ever.
-        w.isMultiSample = !newChildren.isEmpty();
-        w.children.swapWith (newChildren);
-        oldBuffer = std::move (w.buffer);
-        w.numSamples = 0;
+        if (anyLoaded)
+        {
+            w.isMultiSample = true;
+            w.children.swapWith (newChildren);
+            oldBuffer = std::move (w.buffer);
+            w.numSamples = 0;
+        }
+        else
+        {
+            // Nothing of the folder loaded: the instrument that was there plays on.
+            w.isMultiSample = !w.children.isEmpty();
+        }
         w.isLoading = false;
     }
-    // newChildren now holds the old children; they go when this returns, after the replacement.
+    // newChildren now holds the old children (or the failed new ones); they go
+    // when this returns, after the replacement.
 
     w.loadResult = anyLoaded ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
     w.loadProgress = 1.0f;

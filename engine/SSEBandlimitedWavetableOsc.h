@@ -39,6 +39,15 @@ public:
     // One sample of all four lanes. No allocation, no lock, no wait.
     inline void nextSamples() noexcept;
 
+    // A block of steps under one read of the tables: beginBlock() takes the
+    // published storage once, nextSamplesOfLanes() steps only the lanes the
+    // caller reads (the others keep their state), endBlock() ends the read.
+    // A table published meanwhile is picked up by the next block.
+    inline void beginBlock() noexcept;
+    template <int firstLane, int laneCount>
+    forcedinline void nextSamplesOfLanes() noexcept;
+    inline void endBlock() noexcept;
+
     std::atomic<bool> running{ true };
     juce::int32 indexLimit = 0;
     juce::int32 updateCounter = 0;
@@ -62,6 +71,10 @@ private:
     static float wrapPhase (float p) noexcept;
 
     tessan::WavetableReader reader;
+    // Taken by beginBlock(): the storage, the wrap length it allows and the read limit.
+    const tessan::Wavetable::Storage* blockStorage[numLanes] = {};
+    float blockWrap[numLanes] = {};
+    juce::uint32 blockLimit[numLanes] = {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SSEBandlimitedWavetableOsc)
 };
@@ -95,22 +108,36 @@ inline float SSEBandlimitedWavetableOsc::wrapPhase (float p) noexcept
     return p < 1.0f ? p : 0.0f;
 }
 
-inline void SSEBandlimitedWavetableOsc::nextSamples() noexcept
+inline void SSEBandlimitedWavetableOsc::beginBlock() noexcept
 {
     reader.beginRead();
-
-    const tessan::Wavetable::Storage* storage[numLanes];
     for (int l = 0; l < numLanes; ++l)
     {
         const auto* table = wavetables[l].load (std::memory_order_acquire);
         const auto* published = table != nullptr ? table->getPublishedStorage() : nullptr;
-        storage[l] = published != nullptr ? published : &tessan::Wavetable::getSilentStorage();
+        const auto* storage = published != nullptr ? published : &tessan::Wavetable::getSilentStorage();
+        blockStorage[l] = storage;
+        blockWrap[l] = std::fmin (wrapLength[l], (float) (storage->size - 1));
+        blockLimit[l] = (juce::uint32) std::min (indexLimit, storage->readLimit);
     }
+}
+
+inline void SSEBandlimitedWavetableOsc::endBlock() noexcept
+{
+    reader.endRead();
+}
+
+template <int firstLane, int laneCount>
+forcedinline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
+{
+    static_assert (firstLane >= 0 && laneCount > 0 && firstLane + laneCount <= numLanes);
+    constexpr int endLane = firstLane + laneCount;
+    const tessan::Wavetable::Storage* const* storage = blockStorage;
 
     if (updateCounter == 0)
     {
         const float base = 440.0f / oscSampleRate;
-        for (int l = 0; l < numLanes; ++l)
+        for (int l = firstLane; l < endLane; ++l)
         {
             increment[l] = base * pitchToRatio (pitch[l]);
             // Table n was built for note 24 + 2n; the last one serves every pitch above it.
@@ -121,7 +148,7 @@ inline void SSEBandlimitedWavetableOsc::nextSamples() noexcept
     updateCounter = updateCounter >= 32 ? 0 : updateCounter + 1;
 
     alignas (16) float value[numLanes];
-    for (int l = 0; l < numLanes; ++l)
+    for (int l = firstLane; l < endLane; ++l)
     {
         float p = phase[l] + increment[l];
         if (p >= 1.0f)
@@ -131,24 +158,29 @@ inline void SSEBandlimitedWavetableOsc::nextSamples() noexcept
         phase[l] = p;
 
         const auto& s = *storage[l];
-        const float pos = p * std::fmin (wrapLength[l], (float) (s.size - 1));
+        const float pos = p * blockWrap[l];
         const auto whole = (juce::int32) pos;
         const float frac = pos - (float) whole;
 
         auto i0 = (juce::uint32) (tableOffset[l] + whole);
-        const auto limit = (juce::uint32) std::min (indexLimit, s.readLimit);
+        const auto limit = blockLimit[l];
         if (i0 > limit)
             i0 = limit;
         const float a = s.data[i0];
         value[l] = a + (s.data[i0 + 1] - a) * frac;
     }
 
-    for (int l = 0; l < numLanes; ++l)
+    for (int l = firstLane; l < endLane; ++l)
     {
         const float v = value[l];
         const float shaped = (bipolar[l] > 0.0f ? v : 0.0f) + (bipolar[l] < 1.0f ? 0.5f * v + 0.5f : 0.0f);
         smoothedOutput[l] += (shaped * gain[l] - smoothedOutput[l]) * smoothing[l];
     }
+}
 
-    reader.endRead();
+inline void SSEBandlimitedWavetableOsc::nextSamples() noexcept
+{
+    beginBlock();
+    nextSamplesOfLanes<0, numLanes>();
+    endBlock();
 }

@@ -57,15 +57,7 @@ void SampleLoader::load (juce::ThreadPoolJob& controller)
     auto& w = *wave;
     w.isLoading = true;
 
-    std::unique_ptr<juce::AudioBuffer<float>> oldBuffer;
-    {
-        const juce::ScopedLock sl (w.lock);
-        const Wave::ScopedReplace replace (w);
-        oldBuffer = std::move (w.buffer);
-        w.numSamples = 0;
-    }
-    oldBuffer.reset();
-
+    // Read aside: a file that does not load must not take the old sample with it.
     double newSampleRate = w.sampleRate;
     auto newBuffer = readFile (w.getFile(), newSampleRate, controller);
 
@@ -76,18 +68,25 @@ void SampleLoader::load (juce::ThreadPoolJob& controller)
         return;
     }
 
-    const auto result = newBuffer != nullptr ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
+    const bool loaded = newBuffer != nullptr;
+    std::unique_ptr<juce::AudioBuffer<float>> oldBuffer;
     {
         const juce::ScopedLock sl (w.lock);
-        const Wave::ScopedReplace replace (w);
-        w.numSamples = newBuffer != nullptr ? newBuffer->getNumSamples() : 0;
-        w.buffer = std::move (newBuffer);
-        w.sampleRate = newSampleRate;
+        if (loaded)
+        {
+            const Wave::ScopedReplace replace (w);
+            oldBuffer = std::move (w.buffer);
+            w.numSamples = newBuffer->getNumSamples();
+            w.buffer = std::move (newBuffer);
+            w.sampleRate = newSampleRate;
+        }
+        // An instrument whose single-file load failed keeps its children playing.
+        if (loaded || w.children.isEmpty())
+            w.isMultiSample = false;
     }
-
-    w.isMultiSample = false;
+    oldBuffer.reset();
+    w.loadResult = loaded ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
     w.isLoading = false;
-    w.loadResult = result;
     w.loadJobEnded();
     w.callListeners();
 }

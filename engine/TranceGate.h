@@ -27,6 +27,8 @@ public:
     std::atomic<float> smooth{ 0.25f };
     std::atomic<int> steps{ 16 };
     float* const* modulationBuffers = nullptr;
+    // The state's trance-gate step, which the running gate writes; set by the rack's bindings.
+    std::atomic<int>* stepOutput = nullptr;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TranceGate)

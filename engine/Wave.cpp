@@ -90,7 +90,11 @@ void Wave::loadSound (const juce::File& fileToLoad, bool)
     setFile (fileToLoad);
 
     if (fileToLoad.getFullPathName().isEmpty() || !fileToLoad.exists())
+    {
+        // Nothing to read: the sample that is there stays, and the request counts as failed.
+        loadResult = LoadResult::failed;
         return;
+    }
 
     const juce::ScopedLock sl (getRequestLock());
 

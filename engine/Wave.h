@@ -29,6 +29,8 @@ public:
     {
     public:
         virtual ~Listener() = default;
+        // A load ended; getLoadResult() tells whether it brought a new sound
+        // (failed: the previous one is still there).
         virtual void sampleFinishedLoading() = 0;
     };
 
@@ -36,8 +38,9 @@ public:
     {
         none,
         loaded,
-        // No reader took the file, it was too short, or an instrument folder
-        // held no sample file that loaded.
+        // No reader took the file, it was too short or missing, or an
+        // instrument folder held no sample file that loaded. The sample or
+        // instrument loaded before stays in place.
         failed
     };
 

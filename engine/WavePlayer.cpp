@@ -46,7 +46,13 @@ void WavePlayer::process (float& outLeft, float& outRight)
         return;
 
     const Wave::ScopedRead read (*wave);
-    if (!read.canRead() || wave->isLoading.load (std::memory_order_acquire))
+    if (read.canRead())
+        processWhileReading (outLeft, outRight);
+}
+
+void WavePlayer::processWhileReading (float& outLeft, float& outRight)
+{
+    if (wave == nullptr || wave->isLoading.load (std::memory_order_acquire))
         return;
 
     if (wave->buffer != nullptr)
@@ -63,16 +69,22 @@ void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
     left = c.left;
     right = c.right;
 
-    const double step = followPitch ? baseRatio * pitchFactor : 1.0;
+    // Without pitch following the sample still plays at its own speed: one
+    // second of the file per second of output, whatever the two rates.
+    const double step = followPitch ? baseRatio * pitchFactor : w.sampleRate / hostSampleRate;
 
     if (!c.canReadAt (position))
     {
         if (retriggerRequested())
         {
+            // The old head ran out during the crossfade: the new head carries on.
             clearRetrigger();
-            position = 0.0;
+            position = lastRetrigger ? fadePosition : 0.0;
             fadePosition = 0.0;
             fadeOutGain = 1.0f;
+            lastRetrigger = false;
+            if (!c.canReadAt (position))
+                return;
         }
         else if (loop)
             position = 0.0;

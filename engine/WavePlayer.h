@@ -17,6 +17,9 @@ public:
     // Adds nothing to left and right when it plays nothing (loading, no
     // sample, past the end): callers pass zeros.
     void process (float& left, float& right);
+    // As process(), for a caller that holds a ScopedRead of wave that can
+    // read, so that a block of frames takes one read instead of one a frame.
+    void processWhileReading (float& left, float& right);
 
     // Host rate: the 20 ms fade-out and the 6 ms fade-in follow it.
     void setHostSampleRate (double newRate);
@@ -30,6 +33,8 @@ public:
     float* pitchBuffer = nullptr;
     bool reverse = false;
     juce::int32 reverseStart = -1;
+    // This player's own restart request: a voice gives each of its players
+    // its own, so one player ending its crossfade never ends another's.
     bool* retriggerFlag = nullptr;
     bool lastRetrigger = false;
     float fadeOutGain = 1.0f;
@@ -38,6 +43,7 @@ public:
     float fadeInStep = (float) (166.66666666666666 / 44100.0);
     juce::int32 note = 60;
     juce::int32 previousNote = 60;
+    // Off: the sample plays at its own pitch, stepping by its rate / the host rate.
     bool followPitch = true;
     bool loop = false;
     Wave* wave = nullptr;

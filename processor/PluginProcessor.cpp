@@ -111,7 +111,8 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     limiter.isOn = true;
 
     // Folders, the start-up preset and the library. Nothing is registered
-    // yet, so the preset sets only the names and the step pattern.
+    // yet, so the preset sets only the names and the step pattern; the end of
+    // the construction applies it again.
     StartupFolders::setUpFolders (state);
     const auto library = StartupFolders::locateLibrary (state);
     defaultInstrumentFolder = library.defaultInstrumentFolder;
@@ -167,12 +168,18 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     state.values.set ("currentEffectRackTab", 0);
 
     mpeMode = StartupFolders::applySavedSettings (state);
+
+    // The start-up preset arrived above before any parameter existed, so only
+    // its names did. Now that everything it reaches is built, it is applied as
+    // any preset load applies one: a fresh start plays its sound. A state
+    // restored afterwards (the host's, the stand-alone wrapper's) replaces it.
+    if (state.loadPreset (state.presetsFolder.getChildFile ("Init." + state.presetExtension)))
+        state.presetName = "Init";
 }
 
 TavoriAudioProcessor::~TavoriAudioProcessor()
 {
-    if (libraryDownloader != nullptr && !libraryDownloader->done.load())
-        libraryDownloader->stop();
+    // Stops a running download and waits for it.
     libraryDownloader.reset();
 
     instrumentWave.removeListener (this);
@@ -194,6 +201,26 @@ void TavoriAudioProcessor::setUpLibraryDownloader (bool downloadComplete)
     libraryDownloader->setProgressTarget (&downloadProgress);
     if (libraryDownloader->done.load())
         libraryDownloader.reset();
+}
+
+void TavoriAudioProcessor::startDownloadLibrary()
+{
+    if (libraryDownloader != nullptr)
+    {
+        libraryDownloader->instrumentFolder = instrumentFolder;
+        libraryDownloader->startDownloadLibrary();
+        return;
+    }
+    libraryDownloader.reset();
+    libraryDownloader = std::make_unique<LibraryDownloader> (instrumentFolder, state.dataFolder,
+                                                             state.libraryFound.load(), true);
+    libraryDownloader->setProgressTarget (&downloadProgress);
+}
+
+void TavoriAudioProcessor::addDownloadManagerListener (ostr::DownloadManager::Listener* listener)
+{
+    if (libraryDownloader != nullptr && listener != nullptr)
+        libraryDownloader->manager.addListener (listener);
 }
 
 //==============================================================================
@@ -731,6 +758,15 @@ void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         const std::lock_guard<std::recursive_mutex> sequencerLock (stepSequencer.getLock());
         stepSequencer.getOutputMidi().ensureSize (chunkMidiBytes);
     }
+    preparedForPlayback = true;
+}
+
+bool TavoriAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+    const auto input = layouts.getMainInputChannelSet();
+    return input.isDisabled() || input == juce::AudioChannelSet::stereo();
 }
 
 void TavoriAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -42,10 +42,12 @@ public:
 
     //==============================================================================
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    void releaseResources() override { preparedForPlayback = false; }
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
     bool supportsMPE() const override { return true; }
+    // The declared layout only: a stereo output, with a stereo input or none.
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Defined with the editor in the ui layer, which links this one.
     juce::AudioProcessorEditor* createEditor() override;
@@ -60,6 +62,14 @@ public:
     void StringChanged (juce::String key, juce::String value) override;
     void sampleFinishedLoading() override;
     float LoadingOldParameterValueFromPreset (juce::String parameterID, float value) override;
+
+    // Message thread. Points an existing downloader at the current
+    // instrument folder and starts it again, or creates one that starts at
+    // once with its progress on downloadProgress.
+    void startDownloadLibrary();
+    // Adds the listener to the downloader's manager, once; null or no
+    // downloader: nothing.
+    void addDownloadManagerListener (ostr::DownloadManager::Listener* listener);
 
     // Repeating-key exclusive-or of the text's bytes: the same call scrambles
     // and descrambles. Instrument names use InstrumentNameScramble's key.
@@ -85,14 +95,19 @@ public:
     DravikMPESynthesiser synth;
     juce::File instrumentFolder;
     // Written by the downloader's download thread, read by the main window.
-    double downloadProgress = 0.0;
+    std::atomic<double> downloadProgress{ 0.0 };
+    // Null once the library is complete.
     std::unique_ptr<LibraryDownloader> libraryDownloader;
     TavoriExpansionInstaller expansionInstaller;
     // Receivers of every finished block, called last registered first while
-    // audioListenersEnabled is set. The main window registers before it sets
-    // the flag and clears the flag before it unregisters.
+    // audioListenersEnabled is set. The main window changes both under the
+    // callback lock: it registers before it sets the flag and clears the
+    // flag before it unregisters.
     juce::Array<tessan::AudioListener*> audioListeners;
     std::atomic<bool> audioListenersEnabled{ false };
+    // Between prepareToPlay and releaseResources: in the stand-alone
+    // application, while an audio device runs.
+    std::atomic<bool> preparedForPlayback{ false };
     bool mpeMode = false;
     OstrelLimiter limiter;
     bool openGLEnabled = false;

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config ccache lld
           juce-modules-source libjack-jackd2-dev libgtest-dev libgmock-dev
-          xvfb xauth clang-format)
+          libcurl4-gnutls-dev ca-certificates xvfb xauth clang-format openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,8 +5,9 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Only what is started here; scripts/test.sh builds the rest.
-cmake --build build --parallel "$(nproc)" --target tavori_standalone tavori_starter_library
+# What is started here, and the offline renderer beside it; scripts/test.sh
+# builds the rest.
+cmake --build build --parallel "$(nproc)" --target tavori_standalone tavori_starter_library tavori_render
 
 # A first start gets the synthesised starter library (instruments, presets,
 # LFO shapes and samples); an existing library, the user's own included, and

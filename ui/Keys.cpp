@@ -10,14 +10,22 @@ constexpr float keyWidthPerPageWidth = 0.0357142873f; // 1/28
 Keys::Keys (TavoriAudioProcessor& p)
     : processor (p)
 {
-    keyboard = std::make_unique<TessanKeyboard> (processor.state.keyboardState);
+    {
+        // The keyboard listens to the keyboard state, whose MIDI the audio
+        // thread handles inside the block.
+        const juce::ScopedLock sl (processor.getCallbackLock());
+        keyboard = std::make_unique<TessanKeyboard> (processor.state.keyboardState);
+    }
     addAndMakeVisible (keyboard.get());
     rebuildMPEKeyboard();
+    // The main window gives it the focus on opening, so the computer keyboard plays at once.
+    setWantsKeyboardFocus (true);
 }
 
 Keys::~Keys()
 {
     deleteMPEKeyboard();
+    const juce::ScopedLock sl (processor.getCallbackLock());
     keyboard.reset();
 }
 

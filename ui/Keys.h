@@ -13,9 +13,10 @@ class TavoriAudioProcessor;
 // skin's keyboard background. Both cover notes 36 to 83 with the 28 white
 // keys filling the page's width. Key events go to the keyboard shown.
 //
-// Threads: message thread. The MPE keyboard is an MPE-instrument listener,
-// which the audio thread calls inside the block, so it is added and removed
-// under the processor's callback lock.
+// Threads: message thread. The MPE keyboard is an MPE-instrument listener
+// and the ordinary one a keyboard-state listener, both called by the audio
+// thread inside the block, so they are made and deleted under the
+// processor's callback lock.
 class Keys : public juce::Component
 {
 public:

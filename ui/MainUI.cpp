@@ -49,9 +49,12 @@ MainUI::MainUI (tessan::PluginState& s)
     scope = std::make_unique<StereoScope>();
     addAndMakeVisible (scope.get());
 
-    // The list is walked by the audio thread only while the flag is set.
-    processor->audioListeners.addIfNotAlreadyThere (scope.get());
-    processor->audioListenersEnabled.exchange (true);
+    {
+        // The audio thread walks the list under the callback lock, and only while the flag is set.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListeners.addIfNotAlreadyThere (scope.get());
+        processor->audioListenersEnabled.exchange (true);
+    }
 
     presetBox = std::make_unique<tessan::ZelComboBox> (false);
     presetBox->setTextWhenNothingSelected ({});
@@ -69,11 +72,45 @@ MainUI::MainUI (tessan::PluginState& s)
     keys = std::make_unique<Keys> (*processor);
     addAndMakeVisible (keys.get());
 
+    downloadBar = std::make_unique<juce::ProgressBar> (shownDownloadProgress);
+    addChildComponent (downloadBar.get());
+    downloadStatus =
+        std::make_unique<juce::Label> ("downloadStatus", juce::translate ("Downloading the library..."));
+    downloadStatus->setFont (juce::Font (16.0f));
+    downloadStatus->setColour (juce::Label::textColourId, juce::Colours::white);
+    addChildComponent (downloadStatus.get());
+    retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, {},
+                                            juce::translate ("Try Again!"), juce::translate ("Cancel"), this,
+                                            juce::ModalCallbackFunction::create (
+                                                [retry] (int result)
+                                                {
+                                                    if (result == 1 && retry)
+                                                        retry();
+                                                }));
+    };
+    // Each once: the downloader's manager reports to the window.
+    processor->addDownloadManagerListener (this);
+    updateDownloadBar();
+
+    audioDeviceNotice = std::make_unique<juce::Label> (
+        "audioDeviceNotice",
+        juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
+                         "Options > Audio/MIDI Settings... at the top left of this window."));
+    audioDeviceNotice->setJustificationType (juce::Justification::centred);
+    audioDeviceNotice->setFont (juce::Font (30.0f));
+    // Wrapped onto two lines rather than squeezed into one.
+    audioDeviceNotice->setMinimumHorizontalScale (1.0f);
+    audioDeviceNotice->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe0b040));
+    audioDeviceNotice->setColour (juce::Label::textColourId, juce::Colours::black);
+    addChildComponent (audioDeviceNotice.get());
+
     const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
     if (!state.libraryFound.load())
     {
-        findLibraryPage = std::make_unique<NoticePage> (
-            juce::translate ("The instrument library was not found. Install it or locate its folder."));
+        findLibraryPage = std::make_unique<FindLibraryComponent>();
+        findLibraryPage->state = &state;
         addAndMakeVisible (findLibraryPage.get());
         findLibraryPage->setBounds (0, 0, window.getWidth(), window.getHeight());
     }
@@ -95,6 +132,7 @@ MainUI::MainUI (tessan::PluginState& s)
 
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
+    updateAudioDeviceNotice();
 }
 
 MainUI::~MainUI()
@@ -103,9 +141,16 @@ MainUI::~MainUI()
     stopTimer();
 
     processor->mainWindowOpen = false;
+    if (processor->libraryDownloader != nullptr)
+        processor->libraryDownloader->manager.removeListener (this);
 
-    processor->audioListenersEnabled.exchange (false);
-    processor->audioListeners.removeAllInstancesOf (scope.get());
+    {
+        // A host may close the window while it plays: once this returns, no
+        // block is still calling the scope deleted below.
+        const juce::ScopedLock sl (processor->getCallbackLock());
+        processor->audioListenersEnabled.exchange (false);
+        processor->audioListeners.removeAllInstancesOf (scope.get());
+    }
 
     if (auto* reverbIr = state.getStringParameter (REVERB_IR_NAME))
         reverbIr->removeListener (this);
@@ -121,6 +166,9 @@ MainUI::~MainUI()
 
     missingInstrumentPage.reset();
     findLibraryPage.reset();
+    downloadBar.reset();
+    downloadStatus.reset();
+    audioDeviceNotice.reset();
     keys.reset();
     generalTab.reset();
     presetBox.reset();
@@ -166,7 +214,12 @@ void MainUI::resized()
     modWheelKnob->setBounds (100, 980, 70, 280);
     keys->setBounds (190, 960, 1590, 320);
     presetBox->setBounds (readPosition (state, "Preset", { 650, 8, 500, 44 }));
-    for (auto* page : { findLibraryPage.get(), missingInstrumentPage.get() })
+    downloadBar->setBounds (readPosition (state, "DownloadBar", { 650, 54, 500, 8 }));
+    downloadStatus->setBounds (readPosition (state, "DownloadStatus", { 1160, 40, 400, 24 }));
+    // Clear of the notice pages' close button at the top right.
+    audioDeviceNotice->setBounds (100, 60, 1250, 90);
+    for (juce::Component* page :
+         { (juce::Component*) findLibraryPage.get(), (juce::Component*) missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
 }
@@ -181,8 +234,34 @@ bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
     return keys->keyStateChanged (isKeyDown);
 }
 
+void MainUI::updateAudioDeviceNotice()
+{
+    // The stand-alone application prepares the processor only while a device
+    // runs; a host prepares it before it plays, so there this shows nothing.
+    const bool noDevice =
+        juce::JUCEApplicationBase::isStandaloneApp() && !processor->preparedForPlayback.load();
+    if (audioDeviceNotice->isVisible() == noDevice)
+        return;
+    audioDeviceNotice->setVisible (noDevice);
+    // Over the notice pages too: without sound nothing else matters first.
+    if (noDevice)
+        audioDeviceNotice->toFront (false);
+}
+
 void MainUI::timerCallback()
 {
+    // Taken once, when the window is first on screen (a window not yet mapped
+    // refuses it, so a few ticks may pass); afterwards the focus goes where the
+    // user clicks.
+    if (!keyboardFocusTaken && keys->isShowing())
+    {
+        keys->grabKeyboardFocus();
+        const auto* focused = getCurrentlyFocusedComponent();
+        keyboardFocusTaken = (focused != nullptr && (focused == this || isParentOf (focused))) ||
+                             ++keyboardFocusAttempts >= maxKeyboardFocusAttempts;
+    }
+    updateAudioDeviceNotice();
+
     if (synthesiser->pitchWheelMoved.load())
     {
         pitchWheelKnob->setValue (synthesiser->pitchWheelPosition.load(), juce::dontSendNotification);
@@ -196,12 +275,61 @@ void MainUI::timerCallback()
 
     if (state.instrumentMissing.load())
     {
-        missingInstrumentPage = std::make_unique<NoticePage> (juce::translate (
-            "The instrument of this preset is missing. Locate the folder containing the Library."));
+        missingInstrumentPage = std::make_unique<InstrumentNotFoundComponent> (&state);
         addAndMakeVisible (missingInstrumentPage.get());
         missingInstrumentPage->setBounds (getLocalBounds());
         state.instrumentMissing = false;
     }
+
+    updateDownloadBar();
+}
+
+void MainUI::updateDownloadBar()
+{
+    auto* downloader = processor->libraryDownloader.get();
+    const bool running = downloader != nullptr && !downloader->done.load();
+    if (running)
+    {
+        const auto progress = processor->downloadProgress.load();
+        if (progress != shownDownloadProgress)
+            shownDownloadProgress = progress;
+    }
+    downloadBar->setVisible (running);
+    downloadStatus->setVisible (running);
+}
+
+void MainUI::downloadSucceededUI (ostr::DownloadManager*)
+{
+    downloadBar->setVisible (false);
+    downloadStatus->setVisible (false);
+}
+
+void MainUI::downloadFailed (ostr::DownloadManager*)
+{
+    juce::MessageManager::callAsync (
+        [self = selfPointer]
+        {
+            if (self != nullptr)
+                self->offerRetry (juce::translate ("Some downloads have failed!"));
+        });
+}
+
+void MainUI::probablyNoInternetConnection (ostr::DownloadManager*)
+{
+    offerRetry (juce::translate ("No internet detected!"));
+}
+
+void MainUI::offerRetry (const juce::String& title)
+{
+    if (!retryPrompt)
+        return;
+    juce::Component::SafePointer<MainUI> self (this);
+    retryPrompt (title,
+                 [self]
+                 {
+                     if (self != nullptr)
+                         self->processor->startDownloadLibrary();
+                 });
 }
 
 double MainUI::meterDecibels (float level)

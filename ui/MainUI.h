@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DownloadManager.h"
+#include "FindLibraryComponent.h"
 #include "GeneralTab.h"
+#include "InstrumentNotFoundComponent.h"
 #include "Keys.h"
-#include "NoticePage.h"
 #include "StereoScope.h"
 
 #include "audio/LevelMeter.h"
@@ -19,7 +21,8 @@ class TavoriAudioProcessorEditor;
 // The main window's one content component, laid out at the skin's window
 // size and scaled by the editor. So far it holds the scope, the keyboard
 // page with the pitch and modulation wheels, the output meters, the preset
-// box and the general settings page; the library pages are plain notices.
+// box, the general settings page, the library-location and missing-instrument
+// pages and the library download's progress bar.
 //
 // Until the preset browser exists the preset box lists every bank of the
 // preset root (data folder / "Presets" / the EXPANSION name) itself, one
@@ -38,7 +41,8 @@ class MainUI : public juce::Component,
                public tessan::LevelMeter::Listener,
                public tessan::PluginState::Listener,
                public tessan::StringParameter::Listener,
-               public juce::KeyListener
+               public juce::KeyListener,
+               public ostr::DownloadManager::Listener
 {
 public:
     explicit MainUI (tessan::PluginState& state);
@@ -52,8 +56,20 @@ public:
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
 
-    // Every 66 ms: the missing-instrument notice and the wheels moved by MIDI.
+    // Every 66 ms: the missing-instrument page, the download bar, the
+    // audio-device notice, the keyboard focus once the window is on screen,
+    // and the wheels moved by MIDI.
     void timerCallback() override;
+
+    // The library download's reports. downloadFailed may come on any thread:
+    // it posts its offer to the message thread.
+    void downloadSucceeded (ostr::DownloadManager*) override {}
+    void downloadSucceededUI (ostr::DownloadManager*) override;
+    void downloadFailed (ostr::DownloadManager*) override;
+    void probablyNoInternetConnection (ostr::DownloadManager*) override;
+    // Shows an alert with the title and the buttons "Try Again!" and
+    // "Cancel"; "Try Again!" calls retry. Tests replace it.
+    std::function<void (const juce::String& title, std::function<void()> retry)> retryPrompt;
     // The level meter's linear peaks, shown in decibels from -46 to 0.
     void updateLevelMetersUI (float left, float right) override;
     void presetLoaded() override;
@@ -99,11 +115,29 @@ public:
     std::unique_ptr<tessan::ZelComboBox> presetBox;
     // Full path of the preset last chosen, empty until one loads.
     juce::String currentPresetFile;
-    std::unique_ptr<NoticePage> findLibraryPage;
-    std::unique_ptr<NoticePage> missingInstrumentPage;
+    std::unique_ptr<FindLibraryComponent> findLibraryPage;
+    std::unique_ptr<InstrumentNotFoundComponent> missingInstrumentPage;
+    // Shown while a library downloader exists and is not done; follows the
+    // processor's downloadProgress through shownDownloadProgress.
+    double shownDownloadProgress = 0.0;
+    std::unique_ptr<juce::ProgressBar> downloadBar;
+    std::unique_ptr<juce::Label> downloadStatus;
+    // Shown in the stand-alone application while no audio device runs.
+    std::unique_ptr<juce::Label> audioDeviceNotice;
+    // The keyboard page took the focus when the window first showed, so the
+    // computer keyboard plays before anything is clicked.
+    bool keyboardFocusTaken = false;
+    int keyboardFocusAttempts = 0;
+    static constexpr int maxKeyboardFocusAttempts = 30;
 
 private:
     tessan::LevelMeter* findMeter() const;
+    void updateAudioDeviceNotice();
+    void updateDownloadBar();
+    void offerRetry (const juce::String& title);
+
+    // Made on the message thread; reports from other threads post copies of it.
+    juce::Component::SafePointer<MainUI> selfPointer{ this };
 
     // Index i holds the file of item id i + 1.
     juce::Array<juce::File> presetBoxFiles;

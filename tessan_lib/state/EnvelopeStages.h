@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -52,8 +54,10 @@ public:
 
     //==============================================================================
     juce::String name;
-    float currentInput = 0.0f;
-    float currentOutput = 0.0f;
+    // The last lookup (source value 0..1) and the level read there: written
+    // by the voices on the audio thread, read by the editor on its timer.
+    std::atomic<float> currentInput{ 0.0f };
+    std::atomic<float> currentOutput{ 0.0f };
     juce::int32 mode = 0;
     juce::int32 polarity = 0;
     juce::int32 grid = 0;

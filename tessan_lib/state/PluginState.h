@@ -117,6 +117,9 @@ public:
     BPMAndTimeSignature tempo;
     juce::MidiKeyboardState keyboardState;
     std::atomic<juce::int32> currentSequencerStep{ 0 };
+    // The trance gate's running step: written by the gate on the audio
+    // thread, read by its panel without a lock.
+    std::atomic<int> tranceGateStep{ 0 };
     // The output level meters; the main window finds one by its name.
     juce::OwnedArray<LevelMeter> levelMeters;
 

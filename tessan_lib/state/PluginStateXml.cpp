@@ -4,6 +4,7 @@
 #include "state/ZelAudioProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tessan
 {
@@ -16,7 +17,9 @@ float readNormalised (const juce::XmlElement& xml, const juce::String& id, float
 {
     if (!xml.hasAttribute (id))
         return fallback;
-    return juce::jlimit (0.0f, 1.0f, parseFiniteFloat (xml.getStringAttribute (id)));
+    const auto v = juce::jlimit (0.0f, 1.0f, parseFiniteFloat (xml.getStringAttribute (id)));
+    // As ZelAudioParameter::setValue: closer to 0 than the stored value can tell is 0.
+    return v < (float) std::numeric_limits<double>::epsilon() ? 0.0f : v;
 }
 
 // The quiet path: store the value and move bound widgets, without callbacks,

@@ -45,7 +45,10 @@ SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes)
     result.element = document.getDocumentElement();
     if (result.element == nullptr)
     {
+        // JUCE names no error for text without any tag.
         result.error = document.getLastParseError();
+        if (result.error.isEmpty())
+            result.error = "the text holds no XML element";
     }
     else if (!text.trimEnd().endsWithChar ('>'))
     {

@@ -5,6 +5,7 @@
 #include "ui/PopupDisplayComponent.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tessan
 {
@@ -14,6 +15,10 @@ float clampNormalised (float v)
 {
     // A preset can carry "nan", which JUCE's number reader accepts.
     if (std::isnan (v))
+        return 0.0f;
+    // The stored juce::Value takes doubles closer than its epsilon for equal,
+    // so a change from such a value to 0 would be dropped.
+    if (v < (float) std::numeric_limits<double>::epsilon())
         return 0.0f;
     return juce::jlimit (0.0f, 1.0f, v);
 }

@@ -46,6 +46,12 @@ void ZelMPEInstrument::resetNoteTracking() noexcept
     numHeldNotes = 0;
 }
 
+void ZelMPEInstrument::processNextMidiEvent (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (lock);
+    juce::MPEInstrument::processNextMidiEvent (message);
+}
+
 void ZelMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity)
 {
     const juce::ScopedLock sl (lock);

@@ -22,6 +22,10 @@ public:
 
     ZelMPEInstrument();
 
+    // Every message under the instrument's lock: JUCE's instrument handles
+    // "all notes off", "reset all controllers" and zone messages without it,
+    // while the message thread changes the zone layout under it.
+    void processNextMidiEvent (const juce::MidiMessage& message) override;
     void noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOffVelocity) override;
 

@@ -233,7 +233,7 @@ TEST_F (VoiceTest, ExpressionIndexAndSmoothingOfBothSlots)
         voice.mpeMode = c.mpe;
         voice.start (64, c.velocity, 8192, c.pressure, c.timbre);
         const float expected = (float) c.expectedIndex / 255.0f;
-        EXPECT_FLOAT_EQ (shape.currentOutput, expected) << c.kind;
+        EXPECT_FLOAT_EQ (shape.currentOutput.load(), expected) << c.kind;
         EXPECT_FLOAT_EQ (voice.expressionSlots[0].value.target, expected) << c.kind;
         EXPECT_FALSE (voice.expressionSlots[0].smoothing) << c.kind;
         EXPECT_FLOAT_EQ (rig.synthSlots[0].value.target, expected) << c.kind;
@@ -254,7 +254,7 @@ TEST_F (VoiceTest, WheelAndPressureChangesRampOver20ms)
 
     voice.modWheelChanged (1.0f);
     rig.render (882, 882);
-    EXPECT_FLOAT_EQ (shape.currentOutput, 1.0f);
+    EXPECT_FLOAT_EQ (shape.currentOutput.load(), 1.0f);
     EXPECT_TRUE (voice.expressionSlots[0].smoothing);
     EXPECT_LT (voice.expressionBuffers[0][880], 1.0f);
     EXPECT_FLOAT_EQ (voice.expressionBuffers[0][881], 1.0f);
@@ -421,6 +421,79 @@ TEST_F (VoiceTest, OldHeadOfAShorterPreviousSampleStopsAtItsOwnEnd)
     EXPECT_FALSE (voice.retriggerFlag);
     EXPECT_NEAR (voice.instrumentPlayer.position, 400.0 * std::pow (2.0, 1.0 / 12.0),
                  1e-3); // root 60 played at 61
+}
+
+TEST_F (VoiceTest, StolenVoiceCrossfadesTheSampleLayerToItsEndWithoutAJump)
+{
+    // A silent instrument that still crossfades, and a 60 Hz layer heard alone:
+    // its largest step from one sample to the next is about 0.0043.
+    constantInstrument (0.0f);
+    fillWave (rig.sampleLayer, 88200, 44100.0, 60.0,
+              [] (int i)
+              { return 0.5 * std::sin (juce::MathConstants<double>::twoPi * 60.0 * i / 44100.0); });
+    rig.set (SAMPLE_ON, 1.0f);
+    rig.set (SAMPLE_KEYTRACK, 0.0f);
+    rig.set (SAMPLE_BYPASS_FILTER, 1.0f);
+    rig.set (SAMPLE_ATTACK, 0.0001f);
+    rig.set (SAMPLE_SUSTAIN, 1.0f);
+
+    for (const int block : { 512, 128, 100 })
+    {
+        SCOPED_TRACE (block);
+        auto& voice = rig.makeVoice();
+        voice.start (60);
+        const auto before = rig.render (1000, block);
+        float steady = 0.0f;
+        for (size_t i = 200; i < before.size(); ++i)
+            steady = std::max (steady, std::abs (before[i] - before[i - 1]));
+
+        voice.retriggerFlag = true;
+        voice.start (61); // stolen: the instrument's fade ends first, the layer's must run on
+        auto out = rig.render (3000, block);
+        out.insert (out.begin(), before.back());
+        float largest = 0.0f;
+        size_t at = 0;
+        for (size_t i = 1; i < out.size(); ++i)
+            if (std::abs (out[i] - out[i - 1]) > largest)
+            {
+                largest = std::abs (out[i] - out[i - 1]);
+                at = i;
+            }
+        // Two heads sum while the old one fades; nothing jumps.
+        EXPECT_LT (largest, 2.5f * steady) << "at " << at;
+        // After the fade the layer plays on from the new head, 3000 samples in.
+        EXPECT_NEAR (voice.sampleLayerPlayer.position, 3000.0, 1.0e-6);
+        EXPECT_FALSE (voice.retriggerFlag);
+    }
+}
+
+TEST_F (VoiceTest, NoteOffDuringAStealsCrossfadeContinuesFromTheNewHead)
+{
+    // The old note holds 1.0; the new note's sample rises by 1.0 a second, an attack.
+    std::vector<std::unique_ptr<Wave>> children;
+    children.push_back (constantChild (1.0f, 44100));
+    children.push_back (std::make_unique<Wave>());
+    fillWave (*children[1], 44100, 44100.0, 61.0, [] (int i) { return i / 44100.0; });
+    makeInstrument (rig.instrument, 60, 1, std::move (children));
+    rig.set (ENV_RELEASE, 10.0f);
+    rig.set (RELEASE_SAMPLE_ON, 1.0f);
+    rig.set (RELEASE_SAMPLE_ALWAYS, 1.0f);
+    fillWave (rig.release, 100, 44100.0, 60.0, [] (int) { return 0.0; });
+
+    auto& voice = rig.makeVoice();
+    voice.start (60);
+    rig.render (1000, 128);
+    voice.retriggerFlag = true;
+    voice.start (61);
+    rig.render (256, 128);
+    voice.stop (0); // restarts the release player, which must not end the instrument's crossfade
+    const auto out = rig.render (1744, 128);
+
+    // 2000 samples after the steal the new head is 2000 samples in, under a long release.
+    EXPECT_NEAR (voice.instrumentPlayer.position, 2000.0, 1.0e-6);
+    EXPECT_NEAR (out.back(), 1999.0f / 44100.0f, 0.05f * 1999.0f / 44100.0f);
+    // Right after the crossfade the output is the new note's attack, not the old note's level.
+    EXPECT_NEAR (out[700], (256.0f + 700.0f) / 44100.0f, 0.05f * 956.0f / 44100.0f);
 }
 
 TEST_F (VoiceTest, NoteEventsSetTheirKindsInBothSlots)

@@ -136,7 +136,7 @@ TEST_F (MultiSampleTest, UnnumberedAndZeroFilesSoundAtTheFirstNote)
     EXPECT_EQ (wave.children[2]->getFile().getFileName(), "3.tessan");
 }
 
-TEST_F (MultiSampleTest, FolderWithoutMatchingFilesEndsEmptyAndReportsFailure)
+TEST_F (MultiSampleTest, FolderWithoutMatchingFilesKeepsTheInstrumentAndReportsFailure)
 {
     const auto good = instrumentFolder ("good");
     addFile (good, "1.tessan", SampleFormat::wav);
@@ -153,27 +153,43 @@ TEST_F (MultiSampleTest, FolderWithoutMatchingFilesEndsEmptyAndReportsFailure)
     addFile (dir.getChildFile ("sub"), "1.tessan", SampleFormat::wav);
 
     ASSERT_TRUE (loadAndWait (dir, {}, 2));
-    EXPECT_EQ (wave.children.size(), 0);
+    // The instrument loaded before plays on.
+    ASSERT_EQ (wave.children.size(), 1);
+    EXPECT_EQ (wave.children[0]->getFile(), good.getChildFile ("1.tessan"));
     EXPECT_FALSE (wave.isLoading.load());
-    EXPECT_FALSE (wave.isMultiSample.load());
+    EXPECT_TRUE (wave.isMultiSample.load());
     EXPECT_EQ (wave.buffer, nullptr);
     EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
     EXPECT_EQ (wave.loadProgress.load(), 1.0f);
     EXPECT_TRUE (listener.onMessageThread.load());
 }
 
-TEST_F (MultiSampleTest, FolderOfBrokenFilesReportsFailure)
+TEST_F (MultiSampleTest, FolderOfBrokenFilesKeepsTheInstrumentAndReportsFailure)
 {
     const auto dir = instrumentFolder ("broken");
     dir.getChildFile ("1.tessan").replaceWithText ("not audio");
     addFile (dir, "2.tessanx", SampleFormat::wav); // WAV data where FLAC belongs
 
+    // On an empty Wave nothing comes in.
     ASSERT_TRUE (loadAndWait (dir, {}));
-    ASSERT_EQ (wave.children.size(), 2);
-    for (auto* child : wave.children)
-        EXPECT_EQ (child->buffer, nullptr);
+    EXPECT_EQ (wave.children.size(), 0);
+    EXPECT_FALSE (wave.isMultiSample.load());
     EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
     EXPECT_FALSE (wave.isLoading.load());
+
+    // After a good instrument, the broken folder leaves it playing.
+    const auto good = instrumentFolder ("good");
+    addFile (good, "1.tessan", SampleFormat::wav, 120);
+    addFile (good, "2.tessan", SampleFormat::wav, 130);
+    ASSERT_TRUE (loadAndWait (good, { 40, 2 }, 2));
+    ASSERT_EQ (wave.getLoadResult(), Wave::LoadResult::loaded);
+    ASSERT_TRUE (loadAndWait (dir, { 40, 2 }, 3));
+    EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
+    EXPECT_FALSE (wave.isLoading.load());
+    EXPECT_TRUE (wave.isMultiSample.load());
+    ASSERT_EQ (wave.children.size(), 2);
+    EXPECT_EQ (wave.children[0]->numSamples, 120);
+    EXPECT_EQ (wave.children[1]->numSamples, 130);
 }
 
 TEST_F (MultiSampleTest, MissingFolderChangesNothing)
@@ -223,6 +239,8 @@ TEST_F (MultiSampleTest, SecondRequestRunsAfterTheFirstCompletesAndNotifies)
 {
     const auto first = instrumentFolder ("first");
     BlockingFile firstPending (first.getChildFile ("1.tessan"));
+    // The pipe reads as a broken file: a good one beside it makes the load count.
+    addFile (first, "2.tessan", SampleFormat::wav, 110);
     const auto second = instrumentFolder ("second");
     addFile (second, "1.tessan", SampleFormat::wav, 150);
     BlockingFile secondPending (second.getChildFile ("2.tessan"));
@@ -240,8 +258,9 @@ TEST_F (MultiSampleTest, SecondRequestRunsAfterTheFirstCompletesAndNotifies)
     {
         const Wave::ScopedRead read (wave); // the second job runs
         ASSERT_TRUE (read.canRead());
-        ASSERT_EQ (wave.children.size(), 1);
+        ASSERT_EQ (wave.children.size(), 2);
         EXPECT_EQ (wave.children[0]->rootNote, 20.0);
+        EXPECT_EQ (wave.children[1]->numSamples, 110);
     }
 
     ASSERT_TRUE (secondPending.release());

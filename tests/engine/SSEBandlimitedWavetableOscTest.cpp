@@ -335,3 +335,52 @@ TEST (SSEBandlimitedWavetableOscStress, ReadsWholeTablesWhileTheMessageThreadReb
     EXPECT_EQ (osc.smoothedOutput[lfo1], 0.25f);
     EXPECT_EQ (osc.smoothedOutput[2], 0.25f);
 }
+
+TEST (SSEBandlimitedWavetableOsc, BlockStepsOfTwoLanesMatchFullStepsOnThoseLanes)
+{
+    // Two shapes, moving pitches, uneven block lengths: the lanes stepped in
+    // blocks must come out as the four-lane single steps give them, bit for bit.
+    BandlimitedWavetable sine ("sine", 0), saw ("saw", 0);
+    const auto sineShape = tavori::test::sineWave (4096);
+    const auto sawShape = tavori::test::sawWave (4096);
+    sine.updateTableWithWaveform (sineShape.data(), 4096);
+    saw.updateTableWithWaveform (sawShape.data(), 4096);
+
+    SSEBandlimitedWavetableOsc single, block;
+    for (auto* osc : { &single, &block })
+    {
+        osc->setOsc1Wavetable (&sine);
+        osc->setOsc2Wavetable (&saw);
+        osc->setSampleRate (48000.0f);
+        osc->bipolar[2] = 0.5f;
+        osc->smoothing[2] = 0.3f;
+        osc->smoothing[3] = 1.0f;
+        osc->gain[3] = 0.7f;
+        osc->phase[2] = 0.9f;
+    }
+
+    int i = 0;
+    for (const int length : { 1, 37, 64, 5, 200, 33, 512 })
+    {
+        block.beginBlock();
+        for (int k = 0; k < length; ++k, ++i)
+        {
+            const float pitch2 = 40.0f + 0.05f * (float) i, pitch3 = 100.0f - 0.11f * (float) i;
+            single.pitch[2] = block.pitch[2] = pitch2;
+            single.pitch[3] = block.pitch[3] = pitch3;
+            single.nextSamples();
+            block.nextSamplesOfLanes<2, 2>();
+            for (int l = 2; l < 4; ++l)
+            {
+                ASSERT_EQ (block.smoothedOutput[l], single.smoothedOutput[l])
+                    << "lane " << l << " sample " << i;
+                ASSERT_EQ (block.phase[l], single.phase[l]) << "lane " << l << " sample " << i;
+            }
+        }
+        block.endBlock();
+    }
+    EXPECT_EQ (block.updateCounter, single.updateCounter);
+    // The lanes nobody reads were left alone.
+    EXPECT_EQ (block.phase[0], 0.0f);
+    EXPECT_EQ (block.smoothedOutput[1], 0.0f);
+}

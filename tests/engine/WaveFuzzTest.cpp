@@ -12,17 +12,22 @@ using namespace tavori::test;
 
 namespace
 {
-// Whatever the file held, the Wave ends in a consistent state.
-void expectConsistent (const Wave& wave)
+// Whatever the file held, the Wave ends in a consistent state; a failed load
+// keeps the buffer that was there before.
+void expectConsistent (const Wave& wave, const juce::AudioBuffer<float>* before = nullptr)
 {
     ASSERT_FALSE (wave.isLoading.load());
     if (wave.getLoadResult() == Wave::LoadResult::failed)
     {
-        EXPECT_EQ (wave.buffer, nullptr);
-        EXPECT_EQ (wave.numSamples, 0);
-        return;
+        EXPECT_EQ (wave.buffer.get(), before);
+        if (before == nullptr)
+        {
+            EXPECT_EQ (wave.numSamples, 0);
+            return;
+        }
     }
-    ASSERT_EQ (wave.getLoadResult(), Wave::LoadResult::loaded);
+    else
+        ASSERT_EQ (wave.getLoadResult(), Wave::LoadResult::loaded);
     ASSERT_NE (wave.buffer, nullptr);
     EXPECT_EQ (wave.buffer->getNumChannels(), 2);
     EXPECT_EQ (wave.numSamples, wave.buffer->getNumSamples());
@@ -99,9 +104,10 @@ TEST (WaveFuzz, RandomTruncatedAndMutatedFilesLoadOrFailCleanly)
             // replaceWithData deletes the file for empty data.
             ASSERT_TRUE (data.isEmpty() ? file.create().wasOk()
                                         : file.replaceWithData (data.getData(), data.getSize()));
+            const auto* before = wave.buffer.get();
             wave.loadSound (file, false);
             ASSERT_TRUE (runMessageLoopUntil ([&] { return !wave.isBusy(); }, 20000));
-            expectConsistent (wave);
+            expectConsistent (wave, before);
             file.deleteFile();
         }
         ++variantIndex;

@@ -1,5 +1,7 @@
 #include "WavePlayer.h"
 
+#include "DravikMPESynthesiser.h"
+#include "Identifiers.h"
 #include "VoiceFixture.h"
 
 #include <gtest/gtest.h>
@@ -90,23 +92,99 @@ TEST (WavePlayer, LoopOffPlaysOnceLoopOnWraps)
 
 TEST (WavePlayer, BaseRatioPlaysAnotherRateAtItsOwnPitch)
 {
-    struct Case
-    {
-        bool followPitch;
-        double expectedHz;
-    };
+    // Following the pitch, a 48 kHz sample on a 44.1 kHz host sounds at its root.
     const double rootHz = WavePlayer::noteToHz (60.0);
-    // Pitch following off: one sample per frame, so a 48 kHz sample on 44.1 kHz plays 8 % low.
-    for (const Case c : { Case{ true, rootHz }, Case{ false, rootHz * 44100.0 / 48000.0 } })
+    PlayerRig rig;
+    fillRootSine (rig.wave, 48000, 48000.0, 60.0);
+    rig.player.baseRatio = rig.wave.sampleRate / (2.0 * rootHz);
+    rig.player.pitchFactor = 2.0 * rootHz / 44100.0;
+    rig.player.restart();
+    EXPECT_NEAR (measureFrequency (rig.run (30000), 44100.0), rootHz, 0.05);
+}
+
+TEST (WavePlayer, PlayersNotFollowingTheKeyboardKeepTheFilesPitchAndLengthAtEveryRate)
+{
+    // A 440 Hz file of half a second at 44.1 kHz.
+    constexpr double fileRate = 44100.0, fileHz = 440.0;
+    constexpr int fileFrames = 22050;
+    const auto fill = [] (Wave& w)
     {
-        PlayerRig rig;
-        fillRootSine (rig.wave, 48000, 48000.0, 60.0);
-        rig.player.followPitch = c.followPitch;
-        rig.player.baseRatio = rig.wave.sampleRate / (2.0 * rootHz);
-        rig.player.pitchFactor = 2.0 * rootHz / 44100.0;
-        rig.player.restart();
-        EXPECT_NEAR (measureFrequency (rig.run (30000), 44100.0), c.expectedHz, 0.05) << c.followPitch;
-    }
+        fillWave (w, fileFrames, fileRate, 69.0,
+                  [] (int i)
+                  { return 0.5 * std::sin (juce::MathConstants<double>::twoPi * fileHz * i / fileRate); });
+    };
+    enum class Path
+    {
+        sampleLayer,
+        voiceRelease,
+        sharedRelease
+    };
+
+    for (const double hostRate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto path : { Path::sampleLayer, Path::voiceRelease, Path::sharedRelease })
+        {
+            SCOPED_TRACE (juce::String (hostRate) + " Hz, path " + juce::String ((int) path));
+            VoiceRig rig;
+            std::vector<float> out;
+            const int total = (int) (0.75 * hostRate);
+
+            if (path == Path::sharedRelease)
+            {
+                fill (rig.release);
+                DravikMPESynthesiser synth;
+                synth.bindState (rig.state);
+                synth.bindVoiceParameters (&rig.state);
+                synth.setReleaseWave (&rig.release);
+                synth.setCurrentPlaybackSampleRate (hostRate);
+                rig.set (RELEASE_SAMPLE_ON, 1.0f);
+                rig.set (RELEASE_SAMPLE_ALWAYS, 0.0f);
+                synth.releasePlayer.restart();
+                synth.releaseRandomGain = 0.5f;
+                juce::AudioBuffer<float> buffer (2, 512);
+                for (int done = 0; done < total; done += 512)
+                {
+                    const int n = juce::jmin (512, total - done);
+                    buffer.clear();
+                    synth.renderNextBlock (buffer, juce::MidiBuffer(), 0, n);
+                    for (int i = 0; i < n; ++i)
+                        out.push_back (buffer.getSample (0, i));
+                }
+                for (auto* p : rig.state.parameters)
+                    p->clearCallbacks();
+            }
+            else
+            {
+                if (path == Path::sampleLayer)
+                {
+                    fill (rig.sampleLayer);
+                    rig.set (SAMPLE_ON, 1.0f);
+                    rig.set (SAMPLE_KEYTRACK, 0.0f);
+                    rig.set (SAMPLE_BYPASS_FILTER, 1.0f);
+                    rig.set (SAMPLE_ATTACK, 0.0001f);
+                    rig.set (SAMPLE_SUSTAIN, 1.0f);
+                }
+                else
+                {
+                    fill (rig.release);
+                    rig.set (RELEASE_SAMPLE_ON, 1.0f);
+                    rig.set (RELEASE_SAMPLE_ALWAYS, 1.0f);
+                }
+                auto& voice = rig.makeVoice (hostRate);
+                voice.start (72); // any note: these players do not follow it
+                if (path == Path::voiceRelease)
+                    voice.stop (16383);
+                out = rig.render (total);
+            }
+
+            int last = -1;
+            for (int i = 0; i < (int) out.size(); ++i)
+                if (std::abs (out[(size_t) i]) > 1.0e-6f)
+                    last = i;
+            ASSERT_GT (last, 0);
+            EXPECT_NEAR ((double) (last + 1) / hostRate, (double) fileFrames / fileRate, 0.0005);
+            const std::vector<float> body (out.begin() + (int) (0.01 * hostRate), out.begin() + last - 100);
+            EXPECT_NEAR (measureFrequency (body, hostRate), fileHz, fileHz * 0.001);
+        }
 }
 
 TEST (WavePlayer, ChildForANoteIsClamped)

@@ -1,4 +1,5 @@
 #include "Wave.h"
+#include "WavePlayer.h"
 
 #include "support/BlockingFile.h"
 #include "support/MessageLoop.h"
@@ -169,8 +170,11 @@ TEST_F (WaveTest, ReaderIsChosenByTheExactExtension)
         EXPECT_EQ (wave.getFile(), file);
         if (!c.loads)
         {
+            // The sample loaded before plays on.
             EXPECT_EQ (result, Wave::LoadResult::failed);
-            expectEmpty (wave); // the previous sample is gone too
+            ASSERT_NE (wave.buffer, nullptr);
+            EXPECT_EQ (wave.numSamples, 1000);
+            EXPECT_FALSE (wave.isLoading.load());
             continue;
         }
 
@@ -316,6 +320,46 @@ TEST_F (WaveTest, MissingPathIsStoredButKeepsTheSample)
     pumpMessages();
     EXPECT_EQ (listener.calls.load(), 0);
     wave.removeListener (&listener);
+}
+
+TEST_F (WaveTest, AFileThatCannotBeReadLeavesThePlayingSampleSounding)
+{
+    Wave wave;
+    ASSERT_EQ (load (wave, makeFile ("sine.wav", SampleFormat::wav, 2, 4000, 44100.0)),
+               Wave::LoadResult::loaded);
+    WavePlayer player;
+    player.wave = &wave;
+    player.followPitch = false;
+    player.loop = true;
+    player.restart();
+
+    // Plays on from where it is, and checks the frames against the generated signal.
+    const auto expectPlays = [&] (Signal signal)
+    {
+        const auto start = (int) player.position;
+        for (int i = 0; i < 200; ++i)
+        {
+            float l = 0.0f, r = 0.0f;
+            player.process (l, r);
+            ASSERT_NEAR (l, signalValue (signal, 0, (start + i) % 3999, 44100.0), 2.0e-3f) << i;
+            ASSERT_NEAR (r, signalValue (signal, 1, (start + i) % 3999, 44100.0), 2.0e-3f) << i;
+        }
+    };
+    expectPlays (Signal::sine);
+
+    const auto damaged = folder.getChildFile ("damaged.wav");
+    ASSERT_TRUE (damaged.replaceWithText ("RIFF, but nothing a reader takes"));
+    EXPECT_EQ (load (wave, damaged), Wave::LoadResult::failed); // the listeners hear it end
+    expectPlays (Signal::sine);
+
+    wave.loadSound (folder.getChildFile ("missing.wav"));
+    EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
+    expectPlays (Signal::sine);
+
+    const auto noise = folder.getChildFile ("noise.wav");
+    ASSERT_TRUE (writeSampleFile (noise, SampleFormat::wav, 2, 44100.0, 4000, Signal::noise));
+    EXPECT_EQ (load (wave, noise), Wave::LoadResult::loaded);
+    expectPlays (Signal::noise);
 }
 
 TEST_F (WaveTest, SingleLoadListenersRunOnThePoolThreadLastRegisteredFirst)

@@ -1,10 +1,13 @@
 #include "processor/ProcessorFixture.h"
 
 #include "Identifiers.h"
+#include "InstrumentNameScramble.h"
 #include "ParameterTables.h"
 #include "state/FrequencyParameterType.h"
 #include "state/RangeParameterType.h"
+#include "state/Rounding.h"
 #include "support/MessageLoop.h"
+#include "support/SampleFiles.h"
 #include "support/TestEnvironment.h"
 #include "support/TestProcessor.h"
 #include "ui/DravikLookAndFeel.h"
@@ -60,12 +63,12 @@ TEST_F (ProcessorConstructionTest, FirstStartOnAnEmptySettingsRoot)
 
     EXPECT_FALSE (p.state.libraryFound);
     ASSERT_NE (p.libraryDownloader, nullptr);
-    EXPECT_FALSE (p.libraryDownloader->isRunning()); // waits for a folder
+    EXPECT_FALSE (p.libraryDownloader->manager.isThreadRunning()); // waits for a folder
     EXPECT_EQ (p.libraryDownloader->getPool(), nullptr);
     EXPECT_FALSE (p.libraryDownloader->done.load());
     EXPECT_EQ (p.libraryDownloader->getProgressTarget(), &p.downloadProgress);
     EXPECT_EQ (p.libraryDownloader->dataFolder, dataFolder());
-    EXPECT_EQ (p.downloadProgress, 0.0);
+    EXPECT_EQ (p.downloadProgress.load(), 0.0);
 
     // The first lookup finds no "Tavori2" data folder yet.
     EXPECT_EQ (p.defaultInstrumentFolder, juce::File().getChildFile ("instruments"));
@@ -124,37 +127,63 @@ TEST_F (ProcessorConstructionTest, LibraryOutcomesSeenByTheProcessor)
     }
 }
 
-TEST_F (ProcessorConstructionTest, TheStartUpPresetArrivesBeforeAnyParameter)
+TEST_F (ProcessorConstructionTest, TheStartUpPresetIsAppliedOnceTheEngineExists)
 {
+    // A library of one instrument where the second start finds it.
+    const auto library = settingsRoot().getChildFile ("Tavori2");
+    ASSERT_TRUE (library.getChildFile ("instruments/keys").createDirectory());
+    ASSERT_TRUE (library.getChildFile ("Settings.xml")
+                     .replaceWithText ("<Settings UserInstrDir=\"0\" InstrumentDir=\"Not Set\"/>"));
+    ASSERT_TRUE (writeSampleFile (library.getChildFile ("instruments/keys/1.tessan"), SampleFormat::wav, 2,
+                                  44100.0, 4410));
+
+    juce::XmlElement preset ("PluginState");
+    preset.setAttribute ("preset", "Bright");
+    preset.setAttribute ("bank", "Keys");
+    preset.setAttribute ("PresetVersion", 1);
+    preset.setAttribute (FILTER_CUTOFF, 0.2);
+    preset.setAttribute (MAKEUP_GAIN, 0.9);
+    preset.setAttribute (NUMBER_OF_VOICES, 0.1);
+    preset.setAttribute (INSTRUMENT_NAME, InstrumentNameScramble::scramble ("keys"));
+    preset.setAttribute (SAMPLE_NAME, "pad");
+    preset.setAttribute (SAMPLE_LOCATION, "Samples/pad.wav"); // not there: nothing loads
+    preset.createNewChildElement ("Matrix");
+    preset.createNewChildElement ("SeqPreset")->setAttribute ("version", 2);
     const auto init = dataFolder().getChildFile ("Presets").getChildFile ("Init.tessan");
     init.getParentDirectory().createDirectory();
-    init.replaceWithText ("<PluginState preset=\"Bright\" bank=\"Keys\" PresetVersion=\"1\" fcut=\"0.2\" "
-                          "mGain=\"0.9\" nuVo=\"0.1\" intr=\"bass blakk rims 808\" relSaLoc=\"x.wav\" "
-                          "samNa=\"pad\" sampLoc=\"Samples/pad.wav\" l1Wa=\"SINE.wav\"><Matrix/>"
-                          "<SeqPreset version=\"2\" steps=\"1,2,1.0,0\"/></PluginState>");
+    ASSERT_TRUE (preset.writeTo (init));
 
     auto& p = build();
     EXPECT_EQ (p.state.presetName, "Init");
     EXPECT_EQ (p.state.bankName, "Presets");
 
-    // Nothing of the file reached a parameter, a string or the engine.
-    // (The pitch wheel is centred by its range's binding.)
-    for (auto* param : p.state.parameters)
-    {
-        if (param->parameterID != PITCH_WHEEL)
-        {
-            EXPECT_EQ (param->getValue(), param->getDefaultValue()) << param->parameterID;
-        }
-    }
-    EXPECT_EQ (p.state.getStringParameter (RELEASE_SAMPLE_LOCATION)->value, "");
-    EXPECT_EQ (p.state.getStringParameter (SAMPLE_NAME)->value, "---");
-    EXPECT_FLOAT_EQ (p.outputGain.load(), (float) std::pow (10.0, 0.1));
-    EXPECT_EQ (p.synth.getNumVoices(), 48);
-    EXPECT_EQ (p.instrumentWave.getFile(), juce::File());
-    EXPECT_FALSE (p.instrumentWave.isBusy());
-    EXPECT_FALSE (p.sampleLayerWave.isBusy());
-    EXPECT_FALSE (p.releaseSampleWave.isBusy());
+    // Its values reached the parameters and the engine...
+    EXPECT_FLOAT_EQ (parameter (FILTER_CUTOFF).getValue(), 0.2f);
+    EXPECT_FLOAT_EQ (parameter (MAKEUP_GAIN).getValue(), 0.9f);
+    const auto gain = (float) std::pow (10.0, 0.05 * (double) parameter (MAKEUP_GAIN).getRangedValue());
+    EXPECT_FLOAT_EQ (p.outputGain.load(), gain);
+    EXPECT_EQ (p.synth.getNumVoices(),
+               tessan::roundHalfToEven ((double) parameter (NUMBER_OF_VOICES).getRangedValue()));
+    EXPECT_EQ (p.state.getStringParameter (SAMPLE_NAME)->value, "pad");
+
+    // ...and its instrument loads.
     EXPECT_FALSE (p.state.instrumentMissing.load());
+    EXPECT_EQ (p.instrumentWave.getFile(), library.getChildFile ("instruments/keys"));
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return !p.instrumentWave.isBusy() && !p.instrumentWave.isUpdatePending(); }, 20000));
+    EXPECT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+    EXPECT_EQ (p.instrumentWave.children.size(), 1);
+    EXPECT_FALSE (p.sampleLayerWave.isBusy());
+
+    // A state restored afterwards, as a host or the stand-alone wrapper does, replaces it.
+    setNormalised (FILTER_CUTOFF, 0.7f);
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    auto& restored = build();
+    EXPECT_FLOAT_EQ (parameter (FILTER_CUTOFF).getValue(), 0.2f);
+    restored.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_FLOAT_EQ (parameter (FILTER_CUTOFF).getValue(), 0.7f);
+    EXPECT_FLOAT_EQ (parameter (MAKEUP_GAIN).getValue(), 0.9f);
 }
 
 TEST_F (ProcessorConstructionTest, RunTimeUserInterfaceValues)

@@ -1,5 +1,8 @@
 #include "support/TestEnvironment.h"
 
+#include "ContentSettings.h"
+#include "support/LoopbackServer.h"
+
 #include <cstdlib>
 
 namespace tavori::test
@@ -15,6 +18,17 @@ void TestEnvironment::SetUp()
     dataHome.createDirectory();
     ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
     juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+
+    // No test may reach an outside host: every address defaults to a closed
+    // port of this machine unless a test's settings name its own server.
+    const auto closed = "http://127.0.0.1:" + juce::String (LoopbackServer::findClosedPort()) + "/";
+    ContentSettings local;
+    local.contentServer = closed;
+    local.connectionTest = closed;
+    local.supportPage = "https://127.0.0.1/support";
+    local.expansionsPage = "https://127.0.0.1/expansions";
+    local.manualPage = "https://127.0.0.1/manual";
+    ContentSettings::setProcessDefaults (local);
 }
 
 void TestEnvironment::TearDown()

@@ -80,7 +80,10 @@ TEST_F (PresetFilesTest, LoadingBrokenFilesReportsToTheDebugFile)
         ASSERT_TRUE (debug.existsAsFile());
         juce::XmlDocument doc (file);
         EXPECT_EQ (doc.getDocumentElement(), nullptr);
-        EXPECT_EQ (debug.loadFileAsString(), doc.getLastParseError().replace ("\n", "\r\n"));
+        // Where JUCE's parser names no error (text without a tag), the debug file still says what is wrong.
+        const auto error = doc.getLastParseError().isEmpty() ? juce::String ("the text holds no XML element")
+                                                             : doc.getLastParseError();
+        EXPECT_EQ (debug.loadFileAsString(), error.replace ("\n", "\r\n"));
         EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
     }
 }

@@ -49,6 +49,23 @@ TEST (ZelAudioParameter, SetValueClampsAndTreatsNaNAsZero)
     }
 }
 
+// The stored juce::Value cannot tell a double closer to 0 than its epsilon
+// from 0: such a value is stored as 0, so that setting 0 afterwards is never
+// lost and a switch set to it is off.
+TEST (ZelAudioParameter, AValueTooSmallToTellFromZeroIsZero)
+{
+    ZelAudioParameter p ("x", "X", 0.5f, 0.0f, 1.0f, 0.0f, 1.0f);
+    std::vector<float> calls;
+    p.addCallback ([&calls] (float v) { calls.push_back (v); });
+    p.setValue (std::numeric_limits<float>::denorm_min());
+    EXPECT_EQ (p.getValue(), 0.0f);
+    p.setValue (1.0e-6f);
+    p.setValue (0.0f);
+    EXPECT_EQ (p.getValue(), 0.0f);
+    ASSERT_EQ (calls.size(), 3u);
+    EXPECT_EQ (calls.back(), 0.0f);
+}
+
 TEST (ZelAudioParameter, CallbacksRunInOrderWithTheRangedValueBeforeSetValueReturns)
 {
     auto p = makeGain();

@@ -246,6 +246,10 @@ TEST_F (OfflineRendererTest, FailuresSayWhatWentWrongAndLeaveTheOutputAsItWas)
     }
     const auto notXml = temp.getChildFile ("NotXml.tavoriPreset");
     ASSERT_TRUE (notXml.replaceWithText ("just text"));
+    const auto blank = temp.getChildFile ("Blank.tavoriPreset");
+    ASSERT_TRUE (blank.replaceWithText (" \n "));
+    const auto cutOff = temp.getChildFile ("CutOff.tavoriPreset");
+    ASSERT_TRUE (cutOff.replaceWithText ("<PluginState fcut=\"0.5\"><Matrix>"));
     const auto otherXml = temp.getChildFile ("Settings.tavoriPreset");
     ASSERT_TRUE (otherXml.replaceWithText ("<Settings Voices=\"8\"/>"));
 
@@ -263,7 +267,12 @@ TEST_F (OfflineRendererTest, FailuresSayWhatWentWrongAndLeaveTheOutputAsItWas)
         { { "--root", path (temp.getChildFile ("no root")), path (midi), path (wav) }, "no settings root" },
         { { "--preset", path (temp.getChildFile ("none.tavoriPreset")), path (midi), path (wav) },
           "no preset file" },
-        { { "--preset", path (notXml), path (midi), path (wav) }, "is not a preset" },
+        // Each says what was wrong.
+        { { "--preset", path (notXml), path (midi), path (wav) },
+          "is not a preset: the text holds no XML element" },
+        { { "--preset", path (blank), path (midi), path (wav) },
+          "is not a preset: the text holds no XML element" },
+        { { "--preset", path (cutOff), path (midi), path (wav) }, "is not a preset: unmatched tags" },
         { { "--preset", path (otherXml), path (midi), path (wav) }, "is not a preset" },
         { { "--preset", path (absent), path (midi), path (wav) }, "\"no such instrument\", which is not in" },
         // An empty library has no start-up preset either.

@@ -8,6 +8,7 @@
 #include "starter_library/StarterLibraryWriter.h"
 #include "starter_library/StarterPresets.h"
 #include "support/AudioFileContents.h"
+#include "support/MessageLoop.h"
 #include "support/PowerSpectrum.h"
 #include "support/TempFolder.h"
 
@@ -120,8 +121,8 @@ TEST_F (StarterEndToEndTest, TheProcessorFindsTheLibraryStartsOnInitAndPlaysAPre
     EXPECT_EQ (p.libraryDownloader, nullptr) << "no download";
     EXPECT_EQ (p.state.presetName, "Init");
     EXPECT_TRUE (p.state.presetList.contains (dataFolder().getChildFile ("Presets/Init.tessan")));
-    // The start-up preset loads before any parameter exists, so no instrument.
-    EXPECT_EQ (p.instrumentWave.getFile(), juce::File());
+    // The start-up preset is applied at the end of the construction: its tines load.
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"));
     EXPECT_FALSE (p.state.instrumentMissing.load());
 
     const auto presets = StarterPresets::getPresets();
@@ -130,6 +131,44 @@ TEST_F (StarterEndToEndTest, TheProcessorFindsTheLibraryStartsOnInitAndPlaysAPre
     ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
     EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile (presets.back().instrumentFolder));
     EXPECT_EQ (p.state.presetName, presetFile (presets.back()).getFileNameWithoutExtension());
+}
+
+TEST_F (StarterEndToEndTest, AFreshStartPlaysTheTinesWithoutAPresetChosen)
+{
+    auto& p = build();
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            for (const auto* wave : { &p.instrumentWave, &p.sampleLayerWave, &p.releaseSampleWave })
+                if (wave->isBusy() || wave->isUpdatePending())
+                    return false;
+            return true;
+        },
+        60000));
+    ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+
+    const auto midiFile = temp.getChildFile ("note.mid");
+    ASSERT_TRUE (writeMidiFile (midiFile, { { 57, 0.1, 0.8 } }));
+    MidiPhrase phrase;
+    ASSERT_TRUE (phrase.read (midiFile).wasOk());
+    OfflineRenderer::Settings settings;
+    settings.tailSeconds = 0.5;
+    OfflineRenderer renderer (p);
+    juce::AudioBuffer<float> output;
+    ASSERT_TRUE (renderer.renderToBuffer (phrase, settings, output).wasOk());
+
+    const auto rate = settings.sampleRate;
+    const auto window = (int) (0.2 * rate);
+    const auto from = (int) (0.35 * rate);
+    std::vector<float> mono ((size_t) window);
+    for (int i = 0; i < window; ++i)
+        mono[(size_t) i] = output.getSample (0, from + i) + output.getSample (1, from + i);
+    EXPECT_GT (output.getMagnitude (from, window), 0.02f) << "silent";
+    const PowerSpectrum spectrum (mono.data(), window, rate);
+    const auto f0 = noteHz (57);
+    const auto cents = 1200.0 * std::log2 (spectrum.findPeakHz (f0 / 1.04, f0 * 1.04) / f0);
+    EXPECT_LT (std::abs (cents), 15.0);
+    EXPECT_GT (spectrum.energyBetween (f0 / 1.04, f0 * 1.04) / spectrum.totalEnergy(), 0.2);
 }
 
 struct RenderCase
@@ -264,6 +303,30 @@ TEST_F (StarterEndToEndTest, TheCommandLineRendersWhatTheRendererDoes)
     EXPECT_EQ (initSound.bitsPerSample, 24);
     EXPECT_EQ (initSound.sampleRate, 44100.0);
     EXPECT_GT (initSound.audio.getMagnitude (0, initSound.audio.getNumSamples()), 0.05f);
+}
+
+TEST_F (StarterEndToEndTest, ARenderWarnsOfAnInstrumentFileThatDidNotLoadAndStillRenders)
+{
+    const auto damaged =
+        dataFolder().getSiblingFile ("Tavori2").getChildFile ("instruments/keys soft tines/5.tessanx");
+    ASSERT_TRUE (damaged.existsAsFile());
+    ASSERT_TRUE (damaged.replaceWithText ("fLaC, but no stream"));
+    const auto notes = phraseFor ("keys soft tines");
+    const auto midiFile = temp.getChildFile ("phrase.mid");
+    ASSERT_TRUE (writeMidiFile (midiFile, notes));
+    const auto wavFile = temp.getChildFile ("out.wav");
+
+    std::ostringstream out, err;
+    const auto code = tavori::render::RenderCommand::run (
+        { "--root", settingsRoot().getFullPathName(), "--preset",
+          dataFolder().getChildFile ("Presets/ALL/Keys/Soft Tines.tavoriPreset").getFullPathName(), "--tail",
+          "0.5", midiFile.getFullPathName(), wavFile.getFullPathName() },
+        out, err);
+    EXPECT_EQ (code, tavori::render::RenderCommand::rendered) << err.str();
+    EXPECT_TRUE (wavFile.existsAsFile());
+    const juce::String errors (err.str());
+    EXPECT_TRUE (errors.contains ("Warning: ") && errors.contains (damaged.getFullPathName())) << errors;
+    EXPECT_EQ (errors.indexOf ("Warning: "), errors.lastIndexOf ("Warning: ")) << "only the damaged file";
 }
 
 INSTANTIATE_TEST_SUITE_P (

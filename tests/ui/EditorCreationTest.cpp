@@ -3,6 +3,8 @@
 #include "Keys.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
+#include <cstdlib>
+
 using namespace tavori::test;
 
 namespace
@@ -164,6 +166,8 @@ TEST_F (EditorCreationTest, APaintByTheOrdinaryRendererIsNoOpenGLTest)
 
 TEST_F (EditorCreationTest, OnScreenTheFirstOpenGLPaintKeepsOrDropsTheContextByItsVersion)
 {
+    if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        GTEST_SKIP() << "putting the window on screen needs a display";
     auto& p = build();
     p.openGLEnabled = true;
     auto& e = openEditor();

@@ -2,6 +2,9 @@
 
 #include "Identifiers.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace tavori::test;
 
 namespace
@@ -108,6 +111,52 @@ TEST_F (MainUIRegistrationTest, TheScopeHearsBlocksOnlyWhileTheWindowIsOpen)
     closeEditor();
     renderBlock(); // a freed scope would be called here
     EXPECT_TRUE (processor->audioListeners.isEmpty());
+}
+
+TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFreedScope)
+{
+    // A host's audio thread: blocks under the callback lock, with notes coming and going.
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            for (int n = 0; !stop.load(); ++n)
+            {
+                midi.clear();
+                if (n % 8 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n % 24, (juce::uint8) 100), 0);
+                else if (n % 8 == 5)
+                    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+                {
+                    const juce::ScopedLock sl (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+                ++blocks;
+                std::this_thread::yield();
+            }
+        });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        openEditor();
+        // Each window hears the running audio before it closes again.
+        const auto until = juce::Time::getMillisecondCounter() + 10000;
+        bool heard = false;
+        while (!(heard = mainUI().scope->takeWaitingBlock()) && juce::Time::getMillisecondCounter() < until)
+            std::this_thread::yield();
+        EXPECT_TRUE (heard) << round;
+        closeEditor();
+        const int after = blocks.load();
+        while (blocks.load() < after + 2 && juce::Time::getMillisecondCounter() < until)
+            std::this_thread::yield();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (processor->audioListeners.isEmpty());
+    EXPECT_FALSE (processor->audioListenersEnabled.load());
 }
 
 TEST_F (MainUIRegistrationTest, WheelsAreBoundToTheirParameters)

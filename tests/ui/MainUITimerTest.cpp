@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 using namespace tavori::test;
@@ -85,8 +86,8 @@ TEST_F (MainUITimerTest, MissingInstrumentShowsANoticeOverTheWholeWindowOnce)
     // The replaced notice is gone: the library notice and one missing-instrument notice remain.
     int notices = 0;
     for (auto* c : window.getChildren())
-        notices += dynamic_cast<NoticePage*> (c) != nullptr ? 1 : 0;
-    EXPECT_EQ (notices, window.findLibraryPage != nullptr ? 2 : 1);
+        notices += dynamic_cast<InstrumentNotFoundComponent*> (c) != nullptr ? 1 : 0;
+    EXPECT_EQ (notices, 1);
 }
 
 TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)
@@ -95,7 +96,7 @@ TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)
     EXPECT_EQ (mainUI().getTimerInterval(), 66);
 }
 
-TEST_F (MainUITimerTest, WithoutTheLibraryANoticeCoversTheWindow)
+TEST_F (MainUITimerTest, WithoutTheLibraryTheLocationPageCoversTheWindow)
 {
     // A fresh machine has no library.
     ASSERT_FALSE (processor->state.libraryFound.load());
@@ -103,10 +104,7 @@ TEST_F (MainUITimerTest, WithoutTheLibraryANoticeCoversTheWindow)
     ASSERT_NE (window.findLibraryPage, nullptr);
     EXPECT_TRUE (window.findLibraryPage->isVisible());
     EXPECT_EQ (window.findLibraryPage->getBounds(), window.getLocalBounds());
-
-    // Its close button uncovers the window.
-    window.findLibraryPage->closeButton.triggerClick();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !window.findLibraryPage->isVisible(); }));
+    EXPECT_EQ (window.findLibraryPage->state, &processor->state);
 }
 
 struct MeterCase
@@ -168,5 +166,54 @@ TEST_F (MainUITimerTest, TheLevelMeterReachesTheWindowMeters)
     }
     EXPECT_DOUBLE_EQ (window.leftMeter->getValue(), -46.0);
     EXPECT_DOUBLE_EQ (window.rightMeter->getValue(), -46.0);
+}
+
+TEST_F (MainUITimerTest, TheStandaloneAppSaysPlainlyWhenNoAudioDeviceRuns)
+{
+    auto& window = mainUI();
+    window.stopTimer();
+    auto& notice = *window.audioDeviceNotice;
+    // In a host (here: no application object) the processor's preparation says nothing.
+    processor->releaseResources();
+    window.timerCallback();
+    EXPECT_FALSE (notice.isVisible());
+
+    // JUCE's answer to "is this a stand-alone application", as in the app.
+    const auto previous = juce::JUCEApplicationBase::createInstance;
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+    window.timerCallback();
+    EXPECT_TRUE (notice.isVisible()) << "no device has prepared the processor";
+    EXPECT_TRUE (notice.getText().contains ("No audio device could be opened"));
+    EXPECT_TRUE (notice.getText().contains ("Options > Audio/MIDI Settings"));
+    EXPECT_TRUE (window.getLocalBounds().contains (notice.getBounds()));
+
+    // A device chosen later prepares the processor: the notice goes; one switched off brings it back.
+    processor->prepareToPlay (48000.0, 256);
+    window.timerCallback();
+    EXPECT_FALSE (notice.isVisible());
+    processor->releaseResources();
+    window.timerCallback();
+    EXPECT_TRUE (notice.isVisible());
+    juce::JUCEApplicationBase::createInstance = previous;
+}
+
+TEST_F (MainUITimerTest, OnScreenTheKeyboardPageTakesTheFocusOnceTheWindowOpens)
+{
+    if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        GTEST_SKIP() << "putting the window on screen needs a display";
+    auto& window = mainUI();
+    EXPECT_TRUE (window.keys->getWantsKeyboardFocus());
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.keys->hasKeyboardFocus (true); }, 10000))
+        << "the computer keyboard would play nothing before a click";
+
+    // Where the user puts the focus afterwards, it stays.
+    window.presetBox->grabKeyboardFocus();
+    const bool boxFocused = window.presetBox->hasKeyboardFocus (true);
+    pumpMessages (300);
+    if (boxFocused)
+        EXPECT_FALSE (window.keys->hasKeyboardFocus (true));
+    editor->removeFromDesktop();
 }
 } // namespace

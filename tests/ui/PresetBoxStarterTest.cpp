@@ -97,23 +97,24 @@ TEST_F (PresetBoxStarterTest, AFreshStartListsTheStarterBanksAndPresets)
     EXPECT_EQ (mainUI().findLibraryPage, nullptr) << "the starter library counts as installed";
 }
 
-TEST_F (PresetBoxStarterTest, ChoosingSoftTinesLoadsItsInstrumentAndANotePlays)
+TEST_F (PresetBoxStarterTest, ChoosingAPresetLoadsItsInstrumentAndANotePlays)
 {
     auto& p = *processor;
     auto& box = *mainUI().presetBox;
-    ASSERT_EQ (p.instrumentWave.getFile(), juce::File()) << "a fresh start has no instrument";
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"))
+        << "a fresh start plays the start-up preset's tines";
 
     int id = 0;
     for (int i = 0; i < box.getNumItems(); ++i)
-        if (box.getItemText (i) == "Soft Tines")
+        if (box.getItemText (i) == "808 Boom")
             id = box.getItemId (i);
     ASSERT_NE (id, 0);
     box.setSelectedId (id, juce::sendNotificationSync);
 
-    EXPECT_EQ (p.state.presetName, "Soft Tines");
-    EXPECT_EQ (p.state.bankName, "Keys");
-    EXPECT_EQ (box.getText(), "ALL/Keys/Soft Tines");
-    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"));
+    EXPECT_EQ (p.state.presetName, "808 Boom");
+    EXPECT_EQ (p.state.bankName, "Bass");
+    EXPECT_EQ (box.getText(), "ALL/Bass/808 Boom");
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("bass blakk rims 808"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 60000));
     ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
 

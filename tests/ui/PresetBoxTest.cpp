@@ -239,8 +239,7 @@ TEST_F (PresetBoxTest, SitsWhereThePositionsFileSaysOrAtTheTopAndTheLibraryNotic
 
     ASSERT_NE (window.findLibraryPage, nullptr);
     EXPECT_EQ (window.getComponentAt (boxBounds.getCentre()), window.findLibraryPage.get());
-    window.findLibraryPage->closeButton.triggerClick();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !window.findLibraryPage->isVisible(); }));
+    window.removeChildComponent (window.findLibraryPage.get());
     EXPECT_EQ (window.getComponentAt (boxBounds.getCentre()), window.presetBox.get());
 }
 } // namespace

@@ -49,6 +49,7 @@ bool OfflineRenderer::waitForLoads (int timeoutMs) const
 
 juce::Result OfflineRenderer::loadPreset (const juce::File& preset, int timeoutMs)
 {
+    warnings.clear();
     const auto path = preset.getFullPathName();
     if (!preset.existsAsFile())
         return juce::Result::fail ("There is no preset file " + path + ".");
@@ -82,6 +83,12 @@ juce::Result OfflineRenderer::loadPreset (const juce::File& preset, int timeoutM
     if (processor.instrumentWave.getLoadResult() != Wave::LoadResult::loaded)
         return juce::Result::fail ("The instrument " + processor.instrumentWave.getFile().getFullPathName() +
                                    " of the preset " + path + " could not be loaded.");
+
+    // Every load has ended, so the children stay as they are while we look.
+    for (const auto* child : processor.instrumentWave.children)
+        if (child->getLoadResult() == Wave::LoadResult::failed)
+            warnings.add ("The instrument file " + child->getFile().getFullPathName() +
+                          " could not be loaded; the notes it covers are silent.");
     return juce::Result::ok();
 }
 

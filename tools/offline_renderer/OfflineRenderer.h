@@ -44,6 +44,9 @@ public:
     // preset, an instrument the library does not hold, an instrument that
     // does not load, or loads still running after timeoutMs.
     juce::Result loadPreset (const juce::File& preset, int timeoutMs = 120000);
+    // What the last successful load could not bring in without failing: the
+    // instrument files that did not load (the notes they cover stay silent).
+    const juce::StringArray& getWarnings() const { return warnings; }
 
     // Receives each rendered block (two channels); false stops the render.
     using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
@@ -73,6 +76,7 @@ private:
     bool waitForLoads (int timeoutMs) const;
 
     TavoriAudioProcessor& processor;
+    juce::StringArray warnings;
     juce::int64 nonFiniteSamples = 0;
 };
 } // namespace tavori::render

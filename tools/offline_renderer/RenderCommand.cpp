@@ -168,6 +168,9 @@ int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, s
         err << loaded.getErrorMessage() << "\n";
         return failed;
     }
+    // The render goes on, but the user hears why some notes are missing.
+    for (const auto& warning : renderer.getWarnings())
+        err << "Warning: " << warning << "\n";
 
     const auto begin = std::chrono::steady_clock::now();
     if (const auto written =

@@ -1,0 +1,145 @@
+#include "ArchiveExtractor.h"
+#include "support/LoopbackServer.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using tavori::test::LoopbackServer;
+using tavori::test::TempFolder;
+
+namespace
+{
+juce::File writeArchive (const juce::File& file, const juce::MemoryBlock& data)
+{
+    file.replaceWithData (data.getData(), data.getSize());
+    return file;
+}
+
+juce::StringPairArray entries (std::initializer_list<std::pair<const char*, const char*>> list)
+{
+    juce::StringPairArray result (false);
+    for (const auto& [name, content] : list)
+        result.set (name, content);
+    return result;
+}
+
+class ArchiveExtractorTest : public ::testing::Test
+{
+protected:
+    juce::File library() const { return temp.getChildFile ("library"); }
+    juce::File outside() const { return temp.getChildFile ("x"); }
+
+    void SetUp() override { library().createDirectory(); }
+
+    // Every failed extraction: no instrument folder, no staging left, nothing written outside.
+    void expectNothingLeft (const juce::String& folderName)
+    {
+        EXPECT_FALSE (library().getChildFile (folderName).exists());
+        EXPECT_FALSE (ArchiveExtractor::stagingFolderFor (library(), folderName).exists());
+        EXPECT_FALSE (outside().exists());
+        EXPECT_FALSE (juce::File ("/abs/x").exists());
+        for (const auto& f : library().findChildFiles (
+                 juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, false, "*"))
+            EXPECT_EQ (f.getFileExtension(), ".zip") << "only the archive itself: " << f.getFullPathName();
+        EXPECT_EQ (library().findChildFiles (juce::File::findDirectories, false, "*").size(), 0);
+    }
+
+    TempFolder temp;
+};
+} // namespace
+
+TEST_F (ArchiveExtractorTest, AWholeArchiveMovesItsFolderIntoPlace)
+{
+    const auto zip = writeArchive (library().getChildFile ("keys_soft.zip"),
+                                   LoopbackServer::makeZip (entries (
+                                       { { "keys soft/1.wav", "one" }, { "keys soft/sub/2.wav", "two" } })));
+    const auto result = ArchiveExtractor::extractFolder (zip, library(), "keys soft");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (library().getChildFile ("keys soft/1.wav").loadFileAsString(), "one");
+    EXPECT_EQ (library().getChildFile ("keys soft/sub/2.wav").loadFileAsString(), "two");
+    EXPECT_FALSE (ArchiveExtractor::stagingFolderFor (library(), "keys soft").exists());
+}
+
+TEST_F (ArchiveExtractorTest, EntriesOutsideTheFolderOrBrokenArchivesLeaveNothing)
+{
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+    };
+    juce::MemoryBlock whole = LoopbackServer::makeZip (entries (
+        { { "inst/a.wav", juce::String::repeatedString ("abc", 4000).toRawUTF8() }, { "inst/b.wav", "b" } }));
+    juce::MemoryBlock truncated (whole.getData(), whole.getSize() / 2);
+    juce::MemoryBlock garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage.append ("\x50\x4b\x03\x04junk", 8);
+
+    const Case cases[] = {
+        { "parent", LoopbackServer::makeZip (entries ({ { "inst/a.wav", "a" }, { "../x", "evil" } })) },
+        { "absolute", LoopbackServer::makeZip (entries ({ { "inst/a.wav", "a" }, { "/abs/x", "evil" } })) },
+        { "up and out",
+          LoopbackServer::makeZip (entries ({ { "inst/a.wav", "a" }, { "a/../../x", "evil" } })) },
+        { "no folder", LoopbackServer::makeZip (entries ({ { "other/a.wav", "a" } })) },
+        { "truncated", truncated },
+        { "not a zip", garbage },
+        { "empty file", juce::MemoryBlock() },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto zip = writeArchive (library().getChildFile ("inst.zip"), c.data);
+        const auto result = ArchiveExtractor::extractFolder (zip, library(), "inst");
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+        expectNothingLeft ("inst");
+    }
+}
+
+TEST_F (ArchiveExtractorTest, ALinkInTheArchiveIsRefusedAndNotFollowed)
+{
+    // A real link stored by JUCE's builder as a link entry, then a file "through" it.
+    const auto source = temp.getChildFile ("source");
+    source.getChildFile ("inst").createDirectory();
+    const auto link = source.getChildFile ("inst/link");
+    ASSERT_EQ (::symlink (temp.getFolder().getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()),
+               0);
+    juce::ZipFile::Builder builder;
+    builder.addFile (link, 0, "inst/link");
+    const juce::String evil ("evil");
+    builder.addEntry (new juce::MemoryInputStream (evil.toRawUTF8(), 4, true), 0, "inst/link/x", {});
+    juce::MemoryOutputStream out;
+    builder.writeToStream (out, nullptr);
+    const auto zip = writeArchive (library().getChildFile ("inst.zip"), out.getMemoryBlock());
+
+    EXPECT_TRUE (ArchiveExtractor::extractFolder (zip, library(), "inst").failed());
+    expectNothingLeft ("inst");
+}
+
+TEST_F (ArchiveExtractorTest, ALeftoverStagingFolderIsClearedAndAStopLeavesNothing)
+{
+    const auto zip =
+        writeArchive (library().getChildFile ("inst.zip"),
+                      LoopbackServer::makeZip (entries ({ { "inst/a.wav", "a" }, { "inst/b.wav", "b" } })));
+    // What an interrupted attempt left behind.
+    const auto staging = ArchiveExtractor::stagingFolderFor (library(), "inst");
+    staging.getChildFile ("inst/half.wav").create();
+
+    int asked = 0;
+    EXPECT_TRUE (
+        ArchiveExtractor::extractFolder (zip, library(), "inst", [&] { return ++asked > 1; }).failed());
+    expectNothingLeft ("inst");
+
+    ASSERT_TRUE (ArchiveExtractor::extractFolder (zip, library(), "inst").wasOk());
+    EXPECT_FALSE (library().getChildFile ("inst/half.wav").exists());
+    EXPECT_TRUE (library().getChildFile ("inst/b.wav").existsAsFile());
+}
+
+TEST (ArchiveExtractorNames, OnlyPlainNamesAreFolderNames)
+{
+    for (const auto* name : { "bass blakk rims 808", "a.b", "..x" })
+        EXPECT_TRUE (ArchiveExtractor::isPlainName (name)) << name;
+    for (const auto* name : { "", ".", "..", " ", "a/b", "a\\b", "../x", "c:x", "a\nb" })
+        EXPECT_FALSE (ArchiveExtractor::isPlainName (name)) << name;
+}
