@@ -1,6 +1,15 @@
 #include "DravikEffectRack.h"
 
+#include "AR1Reverb.h"
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
+
+#include "dsp/DattorroPlateReverb.h"
+#include "dsp/RoomReverb.h"
+#include "state/ZelAudioProcessor.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include <cmath>
 
@@ -22,7 +31,18 @@ int nearestInteger (float value)
 
 DravikEffectRack::DravikEffectRack()
 {
-    addEffect (reverb = new tessan::MultiReverb());
+    // The selector's algorithms in the order of the reverb-type choices, each
+    // already at 44.1 kHz; the convolution holds the built-in response.
+    reverb = new tessan::MultiReverb();
+    reverb->addAlgorithm (new tessan::DattorroPlateReverb());
+    reverb->addAlgorithm (new tessan::RoomReverb());
+    reverb->currentAlgorithm = tessan::MultiReverb::plate;
+    addEffect ("Reverb", reverb);
+    reverb->addAlgorithm (new AR1Reverb());
+    reverb->addAlgorithm (new ConvolutionReverb());
+    for (auto* algorithm : reverb->algorithms)
+        std::copy (std::begin (tessan::ReverbBase::defaultDestinations),
+                   std::end (tessan::ReverbBase::defaultDestinations), algorithm->modulationDestinations);
     addEffect (compressor = new tessan::ZelCompressor());
     addEffect (phaser = new tessan::Phaser());
     addEffect (chorus = new tessan::MegaChorus());
@@ -97,16 +117,34 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String 
     bind (REVERSE_SPEED, [rev] (float v) { rev->setSpeed (v); });
     bind (REVERSE_FADE, [rev] (float v) { rev->setFade (v); });
 
+    // The reverb's setters write what its blocks read, so each runs under the
+    // processor's callback lock, never during a block.
     auto* r = reverb;
-    bind (REVERB_PRE_DELAY, [r] (float v) { r->setPreDelay (v); });
-    bind (REVERB_SIZE, [r] (float v) { r->setDecayTime (v); });
-    bind (REVERB_WIDTH, [r] (float v) { r->setWidth (v); });
-    bind (REVERB_MIX, [r] (float v) { r->setMix (v); });
-    bind (REVERB_DAMPING, [r] (float v) { r->setDamping (v); });
-    bind (REVERB_HIGHCUT, [r] (float v) { r->setHighCut (v); });
-    bind (REVERB_ALGORITHM,
-          [r] (float v) { r->setAlgorithm (choiceIndex (v, tessan::MultiReverb::numAlgorithms)); });
-    bind (REVERB_MODULATION, [r] (float v) { r->setModulationDepth (v); });
+    const juce::CriticalSection& callbackLock = state.getProcessor().getCallbackLock();
+    const auto reverbRow = [&bind, &callbackLock, r] (const juce::String& id,
+                                                      std::function<void (tessan::MultiReverb&, float)> set)
+    {
+        bind (id,
+              [&callbackLock, r, set] (float v)
+              {
+                  const juce::ScopedLock sl (callbackLock);
+                  set (*r, v);
+              });
+    };
+    reverbRow (REVERB_PRE_DELAY, [] (auto& reverbs, float v) { reverbs.setPreDelay (v); });
+    reverbRow (REVERB_SIZE, [] (auto& reverbs, float v) { reverbs.setDecayTime (v); });
+    reverbRow (REVERB_WIDTH, [] (auto& reverbs, float v) { reverbs.setWidth (v); });
+    reverbRow (REVERB_MIX, [] (auto& reverbs, float v) { reverbs.setMix (v); });
+    reverbRow (REVERB_DAMPING, [] (auto& reverbs, float v) { reverbs.setDamping (v); });
+    reverbRow (REVERB_HIGHCUT, [] (auto& reverbs, float v) { reverbs.setHighCut (v); });
+    // A new algorithm starts from its reset state.
+    reverbRow (REVERB_ALGORITHM,
+               [] (auto& reverbs, float v)
+               {
+                   reverbs.setAlgorithm (choiceIndex (v, tessan::MultiReverb::numAlgorithms));
+                   reverbs.reset();
+               });
+    reverbRow (REVERB_MODULATION, [] (auto& reverbs, float v) { reverbs.setModulationDepth ((double) v); });
 
     auto* c = compressor;
     c->inputGainDestination = tessan::ZelCompressor::inputGainModulationDestination;

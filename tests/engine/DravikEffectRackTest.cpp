@@ -1,13 +1,18 @@
 #include "DravikEffectRack.h"
 #include "Identifiers.h"
 #include "ParameterTables.h"
+#include "dsp/DattorroPlateReverb.h"
+#include "support/LockProbe.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -86,18 +91,24 @@ const Binding bindings[] = {
     { REVERSE_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.reverse->speed.load(); } },
     { REVERSE_FADE, Kind::half, 0, 0.25f, [] (auto& r) { return r.reverse->fadeHalf.load(); } },
 
+    // Each setting reaches every algorithm; each row looks at a different one.
     { REVERB_PRE_DELAY, Kind::plain, 0, 0.0f,
-      [] (auto& r) { return r.reverb->getAlgorithm (0)->preDelay.load(); } },
+      [] (auto& r) { return r.reverb->getAlgorithm (0)->preDelayRamp.target; } },
     { REVERB_SIZE, Kind::plain, 0, 0.5f,
-      [] (auto& r) { return r.reverb->getAlgorithm (1)->decayTime.load(); } },
-    { REVERB_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (2)->width.load(); } },
-    { REVERB_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (3)->mix.load(); } },
-    { REVERB_DAMPING, Kind::plain, 0, 0.7f, [] (auto& r) { return r.reverb->damping.load(); } },
-    { REVERB_HIGHCUT, Kind::plain, 0, 18000.0f, [] (auto& r) { return r.reverb->highCut.load(); } },
+      [] (auto& r) { return r.reverb->getAlgorithm (1)->decayRamp.target; } },
+    { REVERB_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (2)->width; } },
+    { REVERB_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (3)->mix; } },
+    // Plate and room square the damping.
+    { REVERB_DAMPING, Kind::plain, 0, 0.7f,
+      [] (auto& r) { return std::sqrt (r.reverb->getAlgorithm (1)->dampingRamp.target); } },
+    { REVERB_HIGHCUT, Kind::plain, 0, 18000.0f, [] (auto& r) { return r.reverb->highCutValue; } },
     { REVERB_ALGORITHM, Kind::choice, 4, 0.0f,
       [] (auto& r) { return (float) r.reverb->getSelectedAlgorithm(); } },
     { REVERB_MODULATION, Kind::plain, 0, 0.0f,
-      [] (auto& r) { return r.reverb->getAlgorithm (3)->modulationDepth.load(); } },
+      [] (auto& r) {
+          return (float) static_cast<tessan::DattorroPlateReverb*> (r.reverb->getAlgorithm (0))
+              ->modulationDepth;
+      } },
 
     // Choice 1 ("Analog", "Soft") sets the flag.
     { COMPRESSOR_ANALOG_DIGITAL, Kind::firstChoice, 2, 1.0f,
@@ -465,4 +476,86 @@ TEST_F (DravikEffectRackBinding, TheSharedDelaySpeedAndFeedbackSetBothChannels)
     const float feed = param (DELAY_FEED)->getRangedValue();
     EXPECT_EQ (rack.delay->feedbackLeft.load(), feed);
     EXPECT_EQ (rack.delay->feedbackRight.load(), feed);
+}
+
+namespace
+{
+// Records whether the processor's callback lock was held when each reverb setting arrived.
+struct LockRecordingReverb : tessan::ReverbBase
+{
+    explicit LockRecordingReverb (const juce::CriticalSection& l)
+        : lock (l)
+    {
+    }
+    void record() { held.push_back (tavori::test::isLockHeldElsewhere (lock)); }
+    void setPreDelay (float) override { record(); }
+    void setHighCut (float) override { record(); }
+    void setDecayTime (float) override { record(); }
+    void setDamping (float) override { record(); }
+    void setMix (float) override { record(); }
+    void setModulationDepth (double) override { record(); }
+    void setWidth (float) override { record(); }
+    void reset() override { record(); }
+
+    const juce::CriticalSection& lock;
+    std::vector<bool> held;
+};
+} // namespace
+
+TEST_F (DravikEffectRackBinding, ReverbSettingsArriveUnderTheCallbackLockAndASwitchResets)
+{
+    auto* probe = new LockRecordingReverb (processor.getCallbackLock());
+    rack.reverb->algorithms.set (0, probe, true);
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    // Seven settings and the switch's reset, each once at binding.
+    ASSERT_EQ (probe->held.size(), 8u);
+    for (bool held : probe->held)
+        EXPECT_TRUE (held);
+
+    param (REVERB_ALGORITHM)->setValue (0.3f);
+    EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), 2);
+    ASSERT_EQ (probe->held.size(), 9u);
+    EXPECT_TRUE (probe->held.back());
+}
+
+// Reverb settings and algorithm switches from a parameter thread while blocks
+// run under the callback lock, as the processor runs them: no race (this runs
+// under ThreadSanitizer in CI) and the output stays finite.
+TEST_F (DravikEffectRackBinding, ReverbSettingsWhileProcessing)
+{
+    rack.order = processor.state.getEffectRackOrder (EFFECT_RACK);
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    rack.prepare (48000.0, 256, 2);
+    rack.reverb->isOn = true;
+
+    std::atomic<bool> done{ false };
+    std::thread parameters (
+        [&]
+        {
+            const juce::String* ids[] = { &REVERB_PRE_DELAY, &REVERB_SIZE,      &REVERB_WIDTH,
+                                          &REVERB_MIX,       &REVERB_DAMPING,   &REVERB_HIGHCUT,
+                                          &REVERB_ALGORITHM, &REVERB_MODULATION };
+            for (int i = 0; !done.load(); ++i)
+            {
+                param (*ids[i % 8])->setValue ((float) ((i * 37) % 100) / 100.0f);
+                std::this_thread::yield();
+            }
+        });
+
+    std::vector<float> left (256), right (256);
+    bool finite = true;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (size_t i = 0; i < left.size(); ++i)
+            left[i] = right[i] = 0.5f * std::sin (0.05f * (float) (block * 256 + (int) i));
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            rack.process (left.data(), right.data(), 256);
+        }
+        for (size_t i = 0; i < left.size(); ++i)
+            finite = finite && std::isfinite (left[i]) && std::isfinite (right[i]);
+    }
+    done = true;
+    parameters.join();
+    EXPECT_TRUE (finite);
 }

@@ -1,8 +1,8 @@
 #include "processor/ProcessorFixture.h"
 
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
-#include "dsp/ConvolutionReverb.h"
 #include "starter_library/StarterLibraryWriter.h"
 #include "support/LockProbe.h"
 #include "support/MessageLoop.h"
@@ -55,9 +55,9 @@ protected:
         return file;
     }
 
-    tessan::ConvolutionReverb& convolver() const
+    ConvolutionReverb& convolver() const
     {
-        return *dynamic_cast<tessan::ConvolutionReverb*> (
+        return *dynamic_cast<ConvolutionReverb*> (
             processor->effectRack.reverb->getAlgorithm (tessan::MultiReverb::convolver));
     }
 
