@@ -9,6 +9,22 @@
 
 namespace
 {
+struct LockIfAny
+{
+    explicit LockIfAny (const juce::CriticalSection* l)
+        : lock (l)
+    {
+        if (lock != nullptr)
+            lock->enter();
+    }
+    ~LockIfAny()
+    {
+        if (lock != nullptr)
+            lock->exit();
+    }
+    const juce::CriticalSection* lock;
+};
+
 juce::Colour accentOf (const juce::Component& c)
 {
     return c.findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
@@ -248,7 +264,10 @@ void ExpressionEnvelope::showPolarityMenu()
                                {
                                    if (safe == nullptr || id < 1 || id > 3)
                                        return;
-                                   safe->stages->polarity = id - 1;
+                                   {
+                                       const LockIfAny lock (safe->audioLock);
+                                       safe->stages->polarity = id - 1;
+                                   }
                                    safe->repaint();
                                });
 }
@@ -308,10 +327,13 @@ void ExpressionEnvelope::tellListeners()
 
 void ExpressionEnvelope::afterEdit()
 {
-    stages->createShapeAsDiscretArray (256);
-    // Outside 0..1 the lookup reads the nearest end of the table.
-    const float v = juce::jlimit (0.0f, 1.0f, stages->currentInput.load());
-    stages->currentOutput.store (stages->table[(size_t) (int) (v * 255.0f)]);
+    {
+        const LockIfAny lock (audioLock);
+        stages->createShapeAsDiscretArray (256);
+        // Outside 0..1 the lookup reads the nearest end of the table.
+        const float v = juce::jlimit (0.0f, 1.0f, stages->currentInput.load());
+        stages->currentOutput.store (stages->table[(size_t) (int) (v * 255.0f)]);
+    }
     repaint();
 }
 

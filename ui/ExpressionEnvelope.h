@@ -60,6 +60,11 @@ public:
     const float segmentLeftMargin = 15.0f;
     const float segmentRightMargin = 7.5f;
 
+    // The lock the voices hold while they read the shape (the processor's
+    // callback lock); table rebuilds and polarity changes take it so that no
+    // block sees a half-written table. Null: edited without one.
+    const juce::CriticalSection* audioLock = nullptr;
+
 private:
     void insertPoint (float mx, float my);
     void deletePoint (int index);

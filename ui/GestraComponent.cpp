@@ -81,6 +81,7 @@ void GestraComponent::bindPluginState (tessan::PluginState& stateToUse)
         envelopeEditors.add (editor);
         if (editor != nullptr)
         {
+            editor->audioLock = &stateToUse.getProcessor().getCallbackLock();
             editor->startTimer (100);
             addAndMakeVisible (editor);
         }

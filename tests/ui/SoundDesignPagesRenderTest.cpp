@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace tavori::test;
 
@@ -155,4 +157,81 @@ TEST_F (SoundDesignPagesRenderTest, AFallingVelocityShapeOnTheVolumeMakesHardNot
     std::printf ("level velocity 127 %.5f, velocity 40 %.5f\n", hardLevel, softLevel);
     EXPECT_GT (softLevel, 0.0);
     EXPECT_LT (hardLevel, softLevel);
+}
+
+TEST_F (SoundDesignPagesRenderTest, EditingAShapeWhileANotePlaysHandsOverCleanly)
+{
+    GestraComponent page;
+    page.bindPluginState (processor->state);
+    page.setBounds (0, 0, 1165, 220);
+    pumpMessages (20);
+    page.sourceBoxes[0]->setSelectedItemIndex (1, juce::sendNotificationSync);
+    auto* shape = processor->state.getEnvelope (EXPRESSION1_SHAPE);
+    auto& editor = *page.envelopeEditors[0];
+    {
+        ScriptedMenuPresenter presenter;
+        presenter.answer = [] (const juce::PopupMenu& m)
+        { return ScriptedMenuPresenter::idOf (m, "Master Volume"); };
+        page.buttonClicked (page.destinationButtons[0]);
+    }
+
+    // The audio side as the device's player runs it: each block under the callback lock.
+    std::atomic<bool> stop{ false };
+    std::atomic<bool> finite{ true };
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer midi;
+            int block = 0;
+            while (!stop.load())
+            {
+                if (block % 20 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (block / 20) % 12,
+                                                              (juce::uint8) (30 + block % 90)),
+                                   0);
+                juce::AudioBuffer<float> buffer (2, 256);
+                {
+                    const juce::ScopedLock lock (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+                midi.clear();
+                for (int i = 0; i < 256; ++i)
+                    if (!std::isfinite (buffer.getSample (0, i)))
+                        finite.store (false);
+                ++block;
+            }
+        });
+
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (float x, float y, juce::ModifierKeys m, int clicks)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, m, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &editor, &editor, now, { x, y }, now, clicks, false);
+    };
+    ScriptedMenuPresenter presenter;
+    int polarity = 0;
+    presenter.answer = [&] (const juce::PopupMenu&) { return 1 + (polarity++ % 3); };
+    const float w = (float) editor.getWidth();
+    for (int round = 0; round < 60; ++round)
+    {
+        const float x = 20.0f + (float) ((round * 37) % (int) (w - 40.0f));
+        editor.mouseDown (at (x, 40.0f, mods, 2)); // add
+        editor.mouseDown (at (x, editor.hitYOf (juce::jmax (0, editor.findPoint (x, 40.0f))), mods, 1));
+        editor.mouseDrag (at (x + 3.0f, (float) (round % 100), mods, 1));
+        editor.mouseDown (
+            at (w * 0.5f, 2.0f, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1));
+        if (round % 4 == 3)
+            editor.mouseDown (at (x, 40.0f, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1));
+        page.sourceBoxes[0]->setSelectedItemIndex (1 + round % 4, juce::sendNotificationSync);
+        editor.timerCallback();
+        juce::Thread::sleep (2);
+    }
+    stop.store (true);
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (shape->amps.size(), shape->times.size());
+    EXPECT_EQ (shape->curves.size(), shape->times.size());
+    EXPECT_EQ (shape->curveTypes.size(), shape->times.size());
 }
