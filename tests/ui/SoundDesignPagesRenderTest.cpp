@@ -2,12 +2,12 @@
 #include "GestraComponent.h"
 #include "Identifiers.h"
 
-#include "processor/ProcessorFixture.h"
 #include "starter_library/StarterLibraryWriter.h"
 #include "state/EnvelopeStages.h"
 #include "support/MessageLoop.h"
 #include "support/PowerSpectrum.h"
 #include "ui/ScriptedMenuPresenter.h"
+#include "validation/ValidationFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +19,16 @@ using namespace tavori::test;
 
 namespace
 {
-// A processor with the starter library's tines loaded, at 44.1 kHz.
-class SoundDesignPagesRenderTest : public ProcessorFixture
+// A processor with the starter library's tines loaded, at 44.1 kHz; the
+// library is the test build's cached copy.
+class SoundDesignPagesRenderTest : public ValidationFixture
 {
 protected:
     void SetUp() override
     {
-        const tavori::starter::StarterLibraryWriter writer (settingsRoot());
-        ASSERT_EQ (writer.write (false).outcome, tavori::starter::StarterLibraryWriter::Outcome::installed);
+        ValidationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         build();
         const juce::String name ("keys soft tines");
         for (const auto& instrument : tavori::starter::StarterLibraryWriter::makeInstruments())
