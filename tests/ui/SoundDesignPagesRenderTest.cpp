@@ -1,0 +1,239 @@
+#include "EnvComponent.h"
+#include "GestraComponent.h"
+#include "Identifiers.h"
+
+#include "starter_library/StarterLibraryWriter.h"
+#include "state/EnvelopeStages.h"
+#include "support/MessageLoop.h"
+#include "support/PowerSpectrum.h"
+#include "ui/ScriptedMenuPresenter.h"
+#include "validation/ValidationFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+using namespace tavori::test;
+
+namespace
+{
+// A processor with the starter library's tines loaded, at 44.1 kHz; the
+// library is the test build's cached copy.
+class SoundDesignPagesRenderTest : public ValidationFixture
+{
+protected:
+    void SetUp() override
+    {
+        ValidationFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        build();
+        const juce::String name ("keys soft tines");
+        for (const auto& instrument : tavori::starter::StarterLibraryWriter::makeInstruments())
+            if (instrument->getFolderName() == name)
+                processor->instrumentWave.loadMultiSample (
+                    processor->instrumentFolder.getChildFile (name),
+                    { instrument->getFirstNote(), instrument->getNoteStep() });
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !processor->instrumentWave.isBusy(); }, 30000));
+        ASSERT_EQ (processor->instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+        processor->prepareToPlay (44100.0, 512);
+    }
+
+    // Left channel of a held note, from its start.
+    std::vector<float> renderNote (int note, int velocity, int blocks)
+    {
+        std::vector<float> out;
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            processor->processBlock (buffer, midi);
+            midi.clear();
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        juce::MidiBuffer off;
+        off.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+        for (int b = 0; b < 200; ++b) // let the release finish before the next note
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            processor->processBlock (buffer, off);
+            off.clear();
+        }
+        return out;
+    }
+
+    // Share of a stretch's power above 500 Hz: how bright it sounds.
+    static double brightness (const std::vector<float>& s, double fromSeconds)
+    {
+        const int start = (int) (fromSeconds * 44100.0);
+        const PowerSpectrum spectrum (s.data() + start, 1024, 44100.0);
+        return spectrum.energyBetween (500.0, 20000.0) / spectrum.totalEnergy();
+    }
+
+    static double rms (const std::vector<float>& s, int from, int count)
+    {
+        double sum = 0.0;
+        for (int i = from; i < from + count; ++i)
+            sum += (double) s[(size_t) i] * s[(size_t) i];
+        return std::sqrt (sum / count);
+    }
+};
+} // namespace
+
+TEST_F (SoundDesignPagesRenderTest, AnEnvelopeRoutedToTheCutoffOpensTheFilterAsItRises)
+{
+    setRanged (FILTER_TYPE, 3.0f); // low-pass
+    setNormalised (FILTER_CUTOFF, 0.0f);
+    setRanged (ENV2_ATTACK, 1.5f);
+    setRanged (ENV2_SUSTAIN, 1.0f);
+
+    const auto plain = renderNote (60, 100, 190);
+
+    EnvComponent page;
+    page.bindToState (processor->state, nullptr);
+    {
+        ScriptedMenuPresenter presenter;
+        presenter.answer = [] (const juce::PopupMenu& m)
+        { return ScriptedMenuPresenter::idOf (m, "Filter Cutoff"); };
+        page.buttonClicked (&page.destinationButton (4)); // the first row of "ADSR 2"
+    }
+    page.amountKnob (4).setValue (1.0, juce::sendNotificationSync);
+    ASSERT_EQ (processor->state.matrixState->getRow (4)->dest, 7);
+    const auto routed = renderNote (60, 100, 190);
+
+    // Closed filter, the envelope opening it during its attack (a small envelope value
+    // already moves the cutoff by many semitones) and holding it at sustain:
+    // the routed note starts as dark as the plain one and grows far brighter.
+    const auto ratio = [&] (double t) { return brightness (routed, t) / brightness (plain, t); };
+    std::printf ("brightness ratio routed / plain: %.2f at 0 s, %.2f at 0.1 s, %.2f at 1 s\n", ratio (0.0),
+                 ratio (0.1), ratio (1.0));
+    EXPECT_LT (ratio (0.0), 2.5);
+    EXPECT_GT (ratio (0.1), 5.0);
+    EXPECT_GT (ratio (1.0), 5.0);
+    EXPECT_GT (ratio (0.1), 2.0 * ratio (0.0));
+}
+
+TEST_F (SoundDesignPagesRenderTest, AFallingVelocityShapeOnTheVolumeMakesHardNotesQuieter)
+{
+    GestraComponent page;
+    page.bindPluginState (processor->state);
+    pumpMessages (20);
+    page.sourceBoxes[0]->setSelectedItemIndex (1, juce::sendNotificationSync); // "Velocity"
+    auto* shape = processor->state.getEnvelope (EXPRESSION1_SHAPE);
+    ASSERT_EQ (shape->source, 1);
+
+    // The shape falls from 1 at velocity 0 to 0 at 127, drawn by dragging its points.
+    page.setBounds (0, 0, 1165, 220);
+    auto& editor = *page.envelopeEditors[0];
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (float x, float y)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 1.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &editor, &editor, now, { x, y }, now, 1, false);
+    };
+    ASSERT_EQ (shape->getNumStages(), 2);
+    const float w = (float) editor.getWidth();
+    editor.mouseDown (at (5.0f, editor.hitYOf (0)));
+    editor.mouseDrag (at (5.0f, 0.0f));
+    editor.mouseDown (at (w, editor.hitYOf (1)));
+    editor.mouseDrag (at (w, editor.maxDragY - 1.0f));
+    ASSERT_NEAR (shape->amps[0], 1.0f, 1e-4f);
+    ASSERT_LT (shape->amps[1], 0.02f);
+
+    {
+        ScriptedMenuPresenter presenter;
+        presenter.answer = [] (const juce::PopupMenu& m)
+        { return ScriptedMenuPresenter::idOf (m, "Master Volume"); };
+        page.buttonClicked (page.destinationButtons[0]);
+    }
+    ASSERT_EQ (processor->state.matrixState->getRow (16)->dest, 21);
+
+    setRanged (VOLUME, -24.0f);
+    const auto hard = renderNote (60, 127, 40);
+    const auto soft = renderNote (60, 40, 40);
+    const double hardLevel = rms (hard, 4410, 8820), softLevel = rms (soft, 4410, 8820);
+    std::printf ("level velocity 127 %.5f, velocity 40 %.5f\n", hardLevel, softLevel);
+    EXPECT_GT (softLevel, 0.0);
+    EXPECT_LT (hardLevel, softLevel);
+}
+
+TEST_F (SoundDesignPagesRenderTest, EditingAShapeWhileANotePlaysHandsOverCleanly)
+{
+    GestraComponent page;
+    page.bindPluginState (processor->state);
+    page.setBounds (0, 0, 1165, 220);
+    pumpMessages (20);
+    page.sourceBoxes[0]->setSelectedItemIndex (1, juce::sendNotificationSync);
+    auto* shape = processor->state.getEnvelope (EXPRESSION1_SHAPE);
+    auto& editor = *page.envelopeEditors[0];
+    {
+        ScriptedMenuPresenter presenter;
+        presenter.answer = [] (const juce::PopupMenu& m)
+        { return ScriptedMenuPresenter::idOf (m, "Master Volume"); };
+        page.buttonClicked (page.destinationButtons[0]);
+    }
+
+    // The audio side as the device's player runs it: each block under the callback lock.
+    std::atomic<bool> stop{ false };
+    std::atomic<bool> finite{ true };
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer midi;
+            int block = 0;
+            while (!stop.load())
+            {
+                if (block % 20 == 0)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, 48 + (block / 20) % 12,
+                                                              (juce::uint8) (30 + block % 90)),
+                                   0);
+                juce::AudioBuffer<float> buffer (2, 256);
+                {
+                    const juce::ScopedLock lock (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+                midi.clear();
+                for (int i = 0; i < 256; ++i)
+                    if (!std::isfinite (buffer.getSample (0, i)))
+                        finite.store (false);
+                ++block;
+            }
+        });
+
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (float x, float y, juce::ModifierKeys m, int clicks)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, m, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &editor, &editor, now, { x, y }, now, clicks, false);
+    };
+    ScriptedMenuPresenter presenter;
+    int polarity = 0;
+    presenter.answer = [&] (const juce::PopupMenu&) { return 1 + (polarity++ % 3); };
+    const float w = (float) editor.getWidth();
+    for (int round = 0; round < 60; ++round)
+    {
+        const float x = 20.0f + (float) ((round * 37) % (int) (w - 40.0f));
+        editor.mouseDown (at (x, 40.0f, mods, 2)); // add
+        editor.mouseDown (at (x, editor.hitYOf (juce::jmax (0, editor.findPoint (x, 40.0f))), mods, 1));
+        editor.mouseDrag (at (x + 3.0f, (float) (round % 100), mods, 1));
+        editor.mouseDown (
+            at (w * 0.5f, 2.0f, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1));
+        if (round % 4 == 3)
+            editor.mouseDown (at (x, 40.0f, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1));
+        page.sourceBoxes[0]->setSelectedItemIndex (1 + round % 4, juce::sendNotificationSync);
+        editor.timerCallback();
+        juce::Thread::sleep (2);
+    }
+    stop.store (true);
+    audio.join();
+
+    EXPECT_TRUE (finite.load());
+    EXPECT_EQ (shape->amps.size(), shape->times.size());
+    EXPECT_EQ (shape->curves.size(), shape->times.size());
+    EXPECT_EQ (shape->curveTypes.size(), shape->times.size());
+}

@@ -1,0 +1,107 @@
+#include "EnvComponent.h"
+#include "GestraComponent.h"
+#include "Identifiers.h"
+#include "OnOffButton.h"
+
+#include "processor/ProcessorFixture.h"
+#include "state/EnvelopeStages.h"
+#include "support/MessageLoop.h"
+#include "ui/TessanDefaultLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavori::test;
+
+namespace
+{
+// The pages draw no background of their own: paint them over the window's dark grey.
+juce::Image render (juce::Component& page, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) page.getWidth() * scale),
+                       juce::roundToInt ((float) page.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff202124));
+    g.addTransform (juce::AffineTransform::scale (scale));
+    page.paintEntireComponent (g, true);
+    return image;
+}
+
+void save (const juce::Image& image, const juce::String& name)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
+    if (dir.isEmpty())
+        return;
+    juce::File file (dir + "/" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+// Pixels of the area (in page units) that stand out from the background.
+int inked (const juce::Image& image, juce::Rectangle<int> area, float scale)
+{
+    int count = 0;
+    const auto a = area.toFloat() * scale;
+    for (int y = (int) a.getY(); y < (int) a.getBottom(); ++y)
+        for (int x = (int) a.getX(); x < (int) a.getRight(); ++x)
+            count += image.getPixelAt (x, y).getBrightness() > 0.35f ? 1 : 0;
+    return count;
+}
+} // namespace
+
+class SoundDesignPagesSnapshotTest : public ProcessorFixture
+{
+protected:
+    void SetUp() override
+    {
+        build();
+        auto& laf = processor->state.getLookAndFeel();
+        laf.setColour (OnOffButton::enableOnColourId, juce::Colour (0xffe04040));
+        laf.setColour (OnOffButton::enableOffColourId, juce::Colour (0xff505050));
+        laf.setColour (2000, juce::Colours::white);
+    }
+};
+
+TEST_F (SoundDesignPagesSnapshotTest, BothPagesDrawTheirControlsAtBothScales)
+{
+    auto& laf = processor->state.getLookAndFeel();
+    EnvComponent env;
+    env.setLookAndFeel (&laf);
+    env.bindToState (processor->state, nullptr);
+    auto& matrix = *processor->state.matrixState;
+    matrix.setRow (0, 1, 7, "ADSR 1", matrix.destinationNames[7]);
+    matrix.setRow (5, 2, 21, "ADSR 2", matrix.destinationNames[21]);
+    env.updateDestinations();
+
+    GestraComponent gestra;
+    gestra.setLookAndFeel (&laf);
+    gestra.bindPluginState (processor->state);
+    auto* shape = processor->state.getEnvelope (EXPRESSION2_SHAPE);
+    shape->times = { 0.0f, 0.4f, 1.0f };
+    shape->amps = { 1.0f, 0.3f, 0.0f };
+    shape->curveTypes = { 2, 0, 0 };
+    shape->curves = { 0.6f, 0.8f, 0.5f };
+    shape->polarity = 2;
+    gestra.destToggles[2]->setToggleState (true, juce::sendNotificationSync);
+    pumpMessages (20);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto envImage = render (env, scale);
+        ASSERT_EQ (envImage.getWidth(), juce::roundToInt (1456 * scale));
+        // The routed row's text, the captions and a switch that is on.
+        EXPECT_GT (inked (envImage, env.destinationButton (0).getBounds().reduced (20, 8), scale), 30);
+        EXPECT_GT (inked (envImage, env.title (0).getBounds(), scale), 30);
+        const auto sw = env.onOffButton (5).getBounds().getCentre().toFloat() * scale;
+        EXPECT_EQ (envImage.getPixelAt ((int) sw.x, (int) sw.y), juce::Colour (0xffe04040));
+        save (envImage, "envelope-page-" + juce::String ((int) scale) + "x");
+
+        const auto gestraImage = render (gestra, scale);
+        EXPECT_GT (inked (gestraImage, gestra.envelopeEditors[1]->getBounds(), scale), 300);
+        EXPECT_GT (inked (gestraImage, gestra.destinationButtons[8]->getBounds().reduced (30, 4), scale), 10);
+        save (gestraImage, "gestra-page-" + juce::String ((int) scale) + "x");
+    }
+    env.setLookAndFeel (nullptr);
+    gestra.setLookAndFeel (nullptr);
+}
