@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tavori::test;
 
 namespace
@@ -349,4 +352,45 @@ TEST_F (SequencerDisplayPaintTest, NotesReverseMarksRunningColumnAndShading)
     const auto open = image.getPixelAt ((int) (10.5f * paintW), 30 * paintH + 5);
     EXPECT_NEAR (shaded.getBrightness(), open.getBrightness(), 0.01f);
     grid.setLookAndFeel (nullptr);
+}
+
+TEST_F (SequencerDisplayTest, EditsWhileThePlayerReadsEveryBlock)
+{
+    ScriptedMenu menu;
+    menu.answer = 2;
+    std::atomic<bool> stop{ false };
+    std::atomic<int> blocks{ 0 };
+    std::atomic<bool> badLength{ false };
+    // Stands in for the audio thread: takes the newest pattern each block and reads it.
+    std::thread player (
+        [&]
+        {
+            while (!stop.load())
+            {
+                for (const auto& s : steps.acquireStepsForBlock())
+                    if (!(s.length >= 0.2f && s.length <= 32.0f))
+                        badLength = true;
+                ++blocks;
+                std::this_thread::yield();
+            }
+        });
+    for (int round = 0; round < 200; ++round)
+    {
+        const auto row = round % 49;
+        press (cellCentre (2, row));
+        release (cellCentre (2, row));
+        const juce::Point<float> grip (3.0f * cellW - 2.0f, (float) row * cellH + 5.0f);
+        press (grip);
+        drag (grip + juce::Point<float> ((float) (round % 7) * 10.0f - 20.0f, 0.0f));
+        release (grip);
+        press (cellCentre (2, row), true); // reverse
+        press (cellCentre (2, row));
+        drag (cellCentre (5, (row + 1) % 49));
+        release (cellCentre (5, (row + 1) % 49));
+    }
+    stop = true;
+    player.join();
+    EXPECT_FALSE (badLength.load());
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (describePlayed(), describeSteps());
 }
