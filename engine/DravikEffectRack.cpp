@@ -18,20 +18,15 @@ int nearestInteger (float value)
 {
     return std::isfinite (value) ? (int) std::nearbyint (juce::jlimit (-1.0e6f, 1.0e6f, value)) : 0;
 }
-
-float decibelsToGain (float db)
-{
-    return (float) std::pow (10.0, 0.05 * (double) db);
-}
 } // namespace
 
 DravikEffectRack::DravikEffectRack()
 {
     addEffect (reverb = new tessan::MultiReverb());
     addEffect (compressor = new tessan::ZelCompressor());
-    addEffect (phaser = new Phaser());
-    addEffect (chorus = new Chorus());
-    addEffect (delay = new Delay());
+    addEffect (phaser = new tessan::Phaser());
+    addEffect (chorus = new tessan::MegaChorus());
+    addEffect (delay = new tessan::Delay());
     addEffect (panner = new LFOPanner());
     addEffect (tranceGate = new TranceGate());
     addEffect (eq = new MultiEQ());
@@ -59,6 +54,12 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     vibrato->modulationBuffers = buffers;
     tremolo->modulationBuffers = buffers;
     reverse->modulationBuffers = buffers;
+    panner->rateDestination = LFOPanner::rateModulationDestination;
+    panner->depthDestination = LFOPanner::depthModulationDestination;
+    vibrato->rateDestination = Vibrato::rateModulationDestination;
+    vibrato->depthDestination = Vibrato::depthModulationDestination;
+    tremolo->rateDestination = Tremolo::rateModulationDestination;
+    tremolo->depthDestination = Tremolo::depthModulationDestination;
 
     const auto bind = [&state] (const juce::String& id, std::function<void (float)> callback)
     { state.bindToFunction (id, callback, true); };
@@ -68,8 +69,6 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     { bind (id, [&field] (float v) { field.store (nearestInteger (v)); }); };
     const auto storeChoice = [&bind] (const juce::String& id, std::atomic<int>& field, int numChoices)
     { bind (id, [&field, numChoices] (float v) { field.store (choiceIndex (v, numChoices)); }); };
-    const auto storeGain = [&bind] (const juce::String& id, std::atomic<float>& field)
-    { bind (id, [&field] (float v) { field.store (decibelsToGain (v)); }); };
     const auto switchOf = [&bind] (const juce::String& id, tessan::AudioComponent& effect)
     { bind (id, [&effect] (float v) { effect.isOn.store (v != 0.0f); }); };
 
@@ -100,41 +99,79 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
           [r] (float v) { r->setAlgorithm (choiceIndex (v, tessan::MultiReverb::numAlgorithms)); });
     bind (REVERB_MODULATION, [r] (float v) { r->setModulationDepth (v); });
 
-    storeChoice (COMPRESSOR_ANALOG_DIGITAL, compressor->mode, 2);
-    storeChoice (COMPRESSOR_KNEE, compressor->knee, 2);
-    storeGain (COMPRESSOR_INPUT_GAIN, compressor->inputGain);
-    storeGain (COMPRESSOR_MAKEUP_GAIN, compressor->makeupGain);
-    store (COMPRESSOR_THRESHOLD, compressor->thresholdDb);
-    store (COMPRESSOR_RATIO, compressor->ratio);
-    store (COMPRESSOR_ATTACK, compressor->attackMs);
-    store (COMPRESSOR_RELEASE, compressor->releaseMs);
-    store (COMPRESSOR_LOOK_AHEAD, compressor->lookAheadMs);
-    store (COMPRESSOR_SATURATION, compressor->saturation);
+    auto* c = compressor;
+    c->inputGainDestination = tessan::ZelCompressor::inputGainModulationDestination;
+    c->thresholdDestination = tessan::ZelCompressor::thresholdModulationDestination;
+    c->ratioDestination = tessan::ZelCompressor::ratioModulationDestination;
+    c->attackDestination = tessan::ZelCompressor::attackModulationDestination;
+    c->releaseDestination = tessan::ZelCompressor::releaseModulationDestination;
+    c->saturationDestination = tessan::ZelCompressor::saturationModulationDestination;
+    c->makeupDestination = tessan::ZelCompressor::makeupModulationDestination;
+    // Choice 1 of mode and knee is "Analog" and "Soft".
+    bind (COMPRESSOR_ANALOG_DIGITAL, [c] (float v) { c->setAnalogMode (choiceIndex (v, 2) == 0); });
+    bind (COMPRESSOR_KNEE, [c] (float v) { c->setSoftKnee (choiceIndex (v, 2) == 0); });
+    bind (COMPRESSOR_INPUT_GAIN, [c] (float v) { c->setInputGain (v); });
+    bind (COMPRESSOR_MAKEUP_GAIN, [c] (float v) { c->setMakeupGain (v); });
+    bind (COMPRESSOR_THRESHOLD, [c] (float v) { c->setThreshold (v); });
+    bind (COMPRESSOR_RATIO, [c] (float v) { c->setRatio (v); });
+    bind (COMPRESSOR_ATTACK, [c] (float v) { c->setAttack (v); });
+    bind (COMPRESSOR_RELEASE, [c] (float v) { c->setRelease (v); });
+    bind (COMPRESSOR_LOOK_AHEAD, [c] (float v) { c->setLookAhead (v); });
+    bind (COMPRESSOR_SATURATION, [c] (float v) { c->setSaturation (v); });
 
-    store (CHORUS_RATE, chorus->rate);
-    store (CHORUS_DEPTH, chorus->depthMs);
-    store (CHORUS_PREDELAY, chorus->preDelayMs);
-    store (CHORUS_DETUNE, chorus->detune);
-    storeInt (CHORUS_VOICES, chorus->voices);
-    store (CHORUS_WIDTH, chorus->width);
-    store (CHORUS_MIX, chorus->mix);
-    store (CHORUS_FEEDBACK, chorus->feedback);
-    store (CHORUS_LOWPASS, chorus->lowpass);
+    auto* ch = chorus;
+    ch->predelayDestination = tessan::MegaChorus::predelayModulationDestination;
+    ch->rateDestination = tessan::MegaChorus::rateModulationDestination;
+    ch->depthDestination = tessan::MegaChorus::depthModulationDestination;
+    ch->mixDestination = tessan::MegaChorus::mixModulationDestination;
+    ch->feedbackDestination = tessan::MegaChorus::feedbackModulationDestination;
+    ch->lowPassDestination = tessan::MegaChorus::lowPassModulationDestination;
+    bind (CHORUS_RATE, [ch] (float v) { ch->setRate (v); });
+    bind (CHORUS_DEPTH, [ch] (float v) { ch->setDepth (v); });
+    bind (CHORUS_PREDELAY, [ch] (float v) { ch->setPredelay (v); });
+    bind (CHORUS_DETUNE, [ch] (float v) { ch->setDetune (v); });
+    bind (CHORUS_VOICES, [ch] (float v) { ch->setVoices (v); });
+    bind (CHORUS_WIDTH, [ch] (float v) { ch->setWidth (v); });
+    bind (CHORUS_MIX, [ch] (float v) { ch->setMix (v); });
+    bind (CHORUS_FEEDBACK, [ch] (float v) { ch->setFeedback (v); });
+    bind (CHORUS_LOWPASS, [ch] (float v) { ch->setLowPass (v); });
 
-    store (PHASER_SPEED, phaser->rate);
-    store (PHASER_DEPTH, phaser->depth);
-    store (PHASER_FEEDBACK, phaser->feedback);
+    auto* ph = phaser;
+    ph->rateDestination = tessan::Phaser::rateModulationDestination;
+    ph->depthDestination = tessan::Phaser::depthModulationDestination;
+    ph->feedbackDestination = tessan::Phaser::feedbackModulationDestination;
+    bind (PHASER_SPEED, [ph] (float v) { ph->setRate (v); });
+    bind (PHASER_DEPTH, [ph] (float v) { ph->setDepth (v); });
+    bind (PHASER_FEEDBACK, [ph] (float v) { ph->setFeedback (v); });
 
-    store (DELAY_SPEED, delay->rate);
-    store (DELAY_FEED, delay->feedback);
-    store (DELAY_MIX, delay->mix);
-    store (DELAY_DAMPING, delay->damping);
-    store (DELAY_MODULATION, delay->modulation);
-    store (DELAY_LOWCUT, delay->lowCut);
-    store (DELAY_LEFT_FEED, delay->leftFeedback);
-    store (DELAY_RIGHT_FEED, delay->rightFeedback);
-    store (DELAY_LEFT_SPEED, delay->leftRate);
-    store (DELAY_RIGHT_SPEED, delay->rightRate);
+    auto* d = delay;
+    d->speedDestination = tessan::Delay::speedModulationDestination;
+    d->feedbackDestination = tessan::Delay::feedbackModulationDestination;
+    d->dampingDestination = tessan::Delay::dampingModulationDestination;
+    d->mixDestination = tessan::Delay::mixModulationDestination;
+    d->lowCutDestination = tessan::Delay::lowCutModulationDestination;
+    d->modulationDestination = tessan::Delay::modulationModulationDestination;
+    // The shared speed and feedback set both channels; the per-channel rows bound after them win.
+    bind (DELAY_SPEED,
+          [d] (float v)
+          {
+              d->setSpeedLeft (v);
+              d->setSpeedRight (v);
+          });
+    bind (DELAY_FEED,
+          [d] (float v)
+          {
+              d->setFeedbackLeft (v);
+              d->setFeedbackRight (v);
+          });
+    bind (DELAY_MIX, [d] (float v) { d->setMix (v); });
+    bind (DELAY_DAMPING, [d] (float v) { d->setDamping (v); });
+    bind (DELAY_MODULATION, [d] (float v) { d->setModulationDepth (v); });
+    bind (DELAY_LOWCUT, [d] (float v) { d->setLowCut (v); });
+    bind (DELAY_LEFT_FEED, [d] (float v) { d->setFeedbackLeft (v); });
+    bind (DELAY_RIGHT_FEED, [d] (float v) { d->setFeedbackRight (v); });
+    bind (DELAY_LEFT_SPEED, [d] (float v) { d->setSpeedLeft (v); });
+    bind (DELAY_RIGHT_SPEED, [d] (float v) { d->setSpeedRight (v); });
 
     store (PANNER_SPEED, panner->rate);
     store (PANNER_DEPTH, panner->depth);

@@ -1,18 +1,18 @@
 #pragma once
 
-#include "Chorus.h"
-#include "Delay.h"
 #include "LFOPanner.h"
 #include "MultiDistortion.h"
 #include "MultiEQ.h"
-#include "Phaser.h"
 #include "ReverseEffect.h"
 #include "TranceGate.h"
 #include "Tremolo.h"
 #include "Vibrato.h"
 
+#include "dsp/Delay.h"
 #include "dsp/EffectRack.h"
+#include "dsp/MegaChorus.h"
 #include "dsp/MultiReverb.h"
+#include "dsp/Phaser.h"
 #include "dsp/ZelCompressor.h"
 #include "state/PluginState.h"
 
@@ -57,9 +57,9 @@ public:
     // Typed views of effects the rack owns.
     tessan::MultiReverb* reverb = nullptr;
     tessan::ZelCompressor* compressor = nullptr;
-    Phaser* phaser = nullptr;
-    Chorus* chorus = nullptr;
-    Delay* delay = nullptr;
+    tessan::Phaser* phaser = nullptr;
+    tessan::MegaChorus* chorus = nullptr;
+    tessan::Delay* delay = nullptr;
     LFOPanner* panner = nullptr;
     TranceGate* tranceGate = nullptr;
     MultiEQ* eq = nullptr;

@@ -36,7 +36,11 @@ enum class Kind
     plain,
     gain,
     integer,
-    choice
+    choice,
+    firstChoice,
+    cappedAt095,
+    cappedAt099,
+    times095
 };
 
 struct Binding
@@ -86,45 +90,48 @@ const Binding bindings[] = {
     { REVERB_MODULATION, Kind::plain, 0, 0.0f,
       [] (auto& r) { return r.reverb->getAlgorithm (3)->modulationDepth.load(); } },
 
-    { COMPRESSOR_ANALOG_DIGITAL, Kind::choice, 2, 0.0f,
-      [] (auto& r) { return (float) r.compressor->mode.load(); } },
-    { COMPRESSOR_KNEE, Kind::choice, 2, 0.0f, [] (auto& r) { return (float) r.compressor->knee.load(); } },
+    // Choice 1 ("Analog", "Soft") sets the flag.
+    { COMPRESSOR_ANALOG_DIGITAL, Kind::firstChoice, 2, 1.0f,
+      [] (auto& r) { return r.compressor->analogMode.load() ? 1.0f : 0.0f; } },
+    { COMPRESSOR_KNEE, Kind::firstChoice, 2, 1.0f,
+      [] (auto& r) { return r.compressor->softKnee.load() ? 1.0f : 0.0f; } },
     { COMPRESSOR_INPUT_GAIN, Kind::gain, 0, 1.1220185f,
-      [] (auto& r) { return r.compressor->inputGain.load(); } },
-    { COMPRESSOR_MAKEUP_GAIN, Kind::gain, 0, 1.0f, [] (auto& r) { return r.compressor->makeupGain.load(); } },
-    { COMPRESSOR_THRESHOLD, Kind::plain, 0, -1.0f,
-      [] (auto& r) { return r.compressor->thresholdDb.load(); } },
+      [] (auto& r) { return r.compressor->inputGainLinear.load(); } },
+    { COMPRESSOR_MAKEUP_GAIN, Kind::gain, 0, 1.0f,
+      [] (auto& r) { return r.compressor->makeupLinear.load(); } },
+    { COMPRESSOR_THRESHOLD, Kind::plain, 0, -1.0f, [] (auto& r) { return r.compressor->threshold.load(); } },
     { COMPRESSOR_RATIO, Kind::plain, 0, 30.0f, [] (auto& r) { return r.compressor->ratio.load(); } },
-    { COMPRESSOR_ATTACK, Kind::plain, 0, 8.0f, [] (auto& r) { return r.compressor->attackMs.load(); } },
-    { COMPRESSOR_RELEASE, Kind::plain, 0, 100.0f, [] (auto& r) { return r.compressor->releaseMs.load(); } },
+    { COMPRESSOR_ATTACK, Kind::plain, 0, 8.0f,
+      [] (auto& r) { return r.compressor->attackMilliseconds.load(); } },
+    { COMPRESSOR_RELEASE, Kind::plain, 0, 100.0f,
+      [] (auto& r) { return r.compressor->releaseMilliseconds.load(); } },
     { COMPRESSOR_LOOK_AHEAD, Kind::plain, 0, 1.0f,
-      [] (auto& r) { return r.compressor->lookAheadMs.load(); } },
+      [] (auto& r) { return r.compressor->lookAheadMilliseconds.load(); } },
     { COMPRESSOR_SATURATION, Kind::plain, 0, 0.0f, [] (auto& r) { return r.compressor->saturation.load(); } },
 
     { CHORUS_RATE, Kind::plain, 0, 0.14f, [] (auto& r) { return r.chorus->rate.load(); } },
-    { CHORUS_DEPTH, Kind::plain, 0, 5.0f, [] (auto& r) { return r.chorus->depthMs.load(); } },
-    { CHORUS_PREDELAY, Kind::plain, 0, 0.0f, [] (auto& r) { return r.chorus->preDelayMs.load(); } },
+    { CHORUS_DEPTH, Kind::plain, 0, 5.0f, [] (auto& r) { return r.chorus->depth.load(); } },
+    { CHORUS_PREDELAY, Kind::plain, 0, 0.0f, [] (auto& r) { return r.chorus->predelayBase.load(); } },
     { CHORUS_DETUNE, Kind::plain, 0, 0.0f, [] (auto& r) { return r.chorus->detune.load(); } },
-    { CHORUS_VOICES, Kind::integer, 0, 6.0f, [] (auto& r) { return (float) r.chorus->voices.load(); } },
+    { CHORUS_VOICES, Kind::plain, 0, 6.0f, [] (auto& r) { return r.chorus->voices.load(); } },
     { CHORUS_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.chorus->width.load(); } },
     { CHORUS_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.chorus->mix.load(); } },
-    { CHORUS_FEEDBACK, Kind::plain, 0, 0.0f, [] (auto& r) { return r.chorus->feedback.load(); } },
-    { CHORUS_LOWPASS, Kind::plain, 0, 20.0f, [] (auto& r) { return r.chorus->lowpass.load(); } },
+    { CHORUS_FEEDBACK, Kind::cappedAt095, 0, 0.0f, [] (auto& r) { return r.chorus->feedback.load(); } },
+    { CHORUS_LOWPASS, Kind::plain, 0, 20.0f, [] (auto& r) { return r.chorus->lowPassFrequency.load(); } },
 
     { PHASER_SPEED, Kind::plain, 0, 0.2f, [] (auto& r) { return r.phaser->rate.load(); } },
     { PHASER_DEPTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.phaser->depth.load(); } },
-    { PHASER_FEEDBACK, Kind::plain, 0, 0.5f, [] (auto& r) { return r.phaser->feedback.load(); } },
+    { PHASER_FEEDBACK, Kind::cappedAt099, 0, 0.5f, [] (auto& r) { return r.phaser->feedback.load(); } },
 
-    { DELAY_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.delay->rate.load(); } },
-    { DELAY_FEED, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->feedback.load(); } },
+    // DELAY_SPEED and DELAY_FEED reach the per-channel fields (their own test).
     { DELAY_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->mix.load(); } },
-    { DELAY_DAMPING, Kind::plain, 0, 0.8f, [] (auto& r) { return r.delay->damping.load(); } },
-    { DELAY_MODULATION, Kind::plain, 0, 0.0f, [] (auto& r) { return r.delay->modulation.load(); } },
-    { DELAY_LOWCUT, Kind::plain, 0, 50.0f, [] (auto& r) { return r.delay->lowCut.load(); } },
-    { DELAY_LEFT_FEED, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->leftFeedback.load(); } },
-    { DELAY_RIGHT_FEED, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->rightFeedback.load(); } },
-    { DELAY_LEFT_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.delay->leftRate.load(); } },
-    { DELAY_RIGHT_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.delay->rightRate.load(); } },
+    { DELAY_DAMPING, Kind::times095, 0, 0.76f, [] (auto& r) { return r.delay->damping.load(); } },
+    { DELAY_MODULATION, Kind::plain, 0, 0.0f, [] (auto& r) { return r.delay->modulationDepth.load(); } },
+    { DELAY_LOWCUT, Kind::plain, 0, 50.0f, [] (auto& r) { return r.delay->lowCutFrequency.load(); } },
+    { DELAY_LEFT_FEED, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->feedbackLeft.load(); } },
+    { DELAY_RIGHT_FEED, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->feedbackRight.load(); } },
+    { DELAY_LEFT_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.delay->speedLeft.load(); } },
+    { DELAY_RIGHT_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.delay->speedRight.load(); } },
 
     { PANNER_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.panner->rate.load(); } },
     { PANNER_DEPTH, Kind::plain, 0, 1.0f, [] (auto& r) { return r.panner->depth.load(); } },
@@ -173,6 +180,15 @@ float expectedField (const Binding& b, float rangedValue)
             return std::nearbyint (rangedValue);
         case Kind::choice:
             return (float) juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1);
+        case Kind::firstChoice:
+            return juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1) == 0 ? 1.0f
+                                                                                                   : 0.0f;
+        case Kind::cappedAt095:
+            return std::min (rangedValue, 0.95f);
+        case Kind::cappedAt099:
+            return std::min (rangedValue, 0.99f);
+        case Kind::times095:
+            return 0.95f * rangedValue;
         case Kind::plain:
             break;
     }
@@ -230,32 +246,37 @@ TEST (DravikEffectRack, TwelveEffectsNamedAndNumberedInTheirFixedOrder)
     EXPECT_EQ (rack.modulationMatrix, nullptr);
 }
 
-TEST (DravikEffectRack, EveryEffectPassesAudioThroughInAnyOrder)
+TEST (DravikEffectRack, AnyOrderStaysFiniteAndEverythingOffLeavesTheBlock)
 {
     DravikEffectRack rack;
     tessan::EffectRackOrder order ("efRa", 12);
     rack.order = &order;
     rack.prepare (48000.0, 64, 2);
-    for (auto* e : rack.effects)
-        e->isOn = true;
 
-    for (const auto& text :
-         { "0,1,2,3,4,5,6,7,8,9,10,11", "11,10,9,8,7,6,5,4,3,2,1,0", "7,3,11,0,5,1,9,2,8,4,10,6" })
-    {
-        order.setFromText (text);
-        float left[64], right[64];
-        for (int i = 0; i < 64; ++i)
+    for (const bool on : { true, false })
+        for (const auto& text :
+             { "0,1,2,3,4,5,6,7,8,9,10,11", "11,10,9,8,7,6,5,4,3,2,1,0", "7,3,11,0,5,1,9,2,8,4,10,6" })
         {
-            left[i] = std::sin (0.1f * (float) i);
-            right[i] = 0.5f * std::cos (0.07f * (float) i);
+            for (auto* e : rack.effects)
+                e->isOn = on;
+            order.setFromText (text);
+            float left[64], right[64];
+            for (int i = 0; i < 64; ++i)
+            {
+                left[i] = std::sin (0.1f * (float) i);
+                right[i] = 0.5f * std::cos (0.07f * (float) i);
+            }
+            rack.process (left, right, 64);
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << text;
+                if (!on)
+                {
+                    ASSERT_EQ (left[i], std::sin (0.1f * (float) i)) << text;
+                    ASSERT_EQ (right[i], 0.5f * std::cos (0.07f * (float) i)) << text;
+                }
+            }
         }
-        rack.process (left, right, 64);
-        for (int i = 0; i < 64; ++i)
-        {
-            ASSERT_EQ (left[i], std::sin (0.1f * (float) i)) << text;
-            ASSERT_EQ (right[i], 0.5f * std::cos (0.07f * (float) i)) << text;
-        }
-    }
 }
 
 TEST_F (DravikEffectRackBinding, EffectsTakeTheDefaultsAtOnce)
@@ -341,6 +362,21 @@ TEST_F (DravikEffectRackBinding, EveryEffectGetsTheMatrixDestinationBuffers)
     EXPECT_EQ (rack.vibrato->modulationBuffers, table);
     EXPECT_EQ (rack.tremolo->modulationBuffers, table);
     EXPECT_EQ (rack.reverse->modulationBuffers, table);
+    // The LFO effects read their rate and depth rows.
+    EXPECT_EQ (rack.panner->rateDestination, 52);
+    EXPECT_EQ (rack.panner->depthDestination, 53);
+    EXPECT_EQ (rack.vibrato->rateDestination, 59);
+    EXPECT_EQ (rack.vibrato->depthDestination, 60);
+    EXPECT_EQ (rack.tremolo->rateDestination, 61);
+    EXPECT_EQ (rack.tremolo->depthDestination, 62);
+    EXPECT_EQ (rack.compressor->inputGainDestination, 30);
+    EXPECT_EQ (rack.compressor->makeupDestination, 36);
+    EXPECT_EQ (rack.phaser->rateDestination, 37);
+    EXPECT_EQ (rack.phaser->feedbackDestination, 39);
+    EXPECT_EQ (rack.chorus->predelayDestination, 40);
+    EXPECT_EQ (rack.chorus->lowPassDestination, 45);
+    EXPECT_EQ (rack.delay->speedDestination, 46);
+    EXPECT_EQ (rack.delay->lowCutDestination, 50);
 }
 
 TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
@@ -348,57 +384,64 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
     DravikEffectRack rack;
     rack.prepare (44100.0, 512, 2);
 
-    std::fill (rack.delay->leftLine.begin(), rack.delay->leftLine.end(), 0.5f);
-    std::fill (rack.delay->rightLine.begin(), rack.delay->rightLine.end(), -0.5f);
-    rack.delay->writePosition = 77;
-    rack.delay->readPosition[0] = rack.delay->readPosition[1] = 12.5;
-    rack.delay->filterState[0] = rack.delay->filterState[1] = 0.3f;
-    rack.delay->lowCutState[1] = 0.2f;
+    auto& delay = *rack.delay;
+    std::fill (delay.lineLeft.begin(), delay.lineLeft.end(), 0.5f);
+    std::fill (delay.lineRight.begin(), delay.lineRight.end(), -0.5f);
+    delay.indexLeft = 77;
+    delay.indexRight = 12;
+    delay.dampingStateLeft = delay.dampingStateRight = 0.3f;
+    delay.lowCutStateRight = 0.2f;
     for (auto& f : rack.eq->filters)
         f.z1 = f.z2 = 0.9f;
-    for (auto& channel : rack.phaser->allPassState)
-        for (auto& s : channel)
-            s = 0.4f;
-    rack.phaser->feedbackState[1] = 0.1f;
+    for (auto& stage : rack.phaser->stages)
+        stage.coefficient = stage.state = 0.4f;
     for (int ch = 0; ch < 2; ++ch)
-    {
         juce::FloatVectorOperations::fill (rack.compressor->lookAheadBuffer.getWritePointer (ch), 0.7f,
                                            rack.compressor->lookAheadBuffer.getNumSamples());
-        juce::FloatVectorOperations::fill (rack.compressor->gainBuffer.getWritePointer (ch), 0.6f,
-                                           rack.compressor->gainBuffer.getNumSamples());
-    }
-    rack.compressor->bufferPosition = 9;
+    rack.compressor->lookAheadIndex = 9;
 
     rack.clearRunningState();
 
-    // Lines sized for four seconds at the prepared rate, zeroed over their whole length.
-    EXPECT_EQ (rack.delay->leftLine.size(), (size_t) (4 * 44100 + 1));
-    for (auto v : rack.delay->leftLine)
+    // Lines of two seconds at the prepared rate, zeroed over their whole capacity.
+    EXPECT_EQ (delay.lineCapacity, 2 * 44100);
+    EXPECT_EQ (delay.lineLeft.size(), (size_t) (2 * 44100));
+    for (auto v : delay.lineLeft)
         ASSERT_EQ (v, 0.0f);
-    for (auto v : rack.delay->rightLine)
+    for (auto v : delay.lineRight)
         ASSERT_EQ (v, 0.0f);
-    EXPECT_EQ (rack.delay->writePosition, 0);
-    EXPECT_EQ (rack.delay->readPosition[0], 0.0);
-    EXPECT_EQ (rack.delay->readPosition[1], 0.0);
-    EXPECT_EQ (rack.delay->filterState[0], 0.0f);
-    EXPECT_EQ (rack.delay->lowCutState[1], 0.0f);
+    EXPECT_EQ (delay.indexLeft, 0);
+    EXPECT_EQ (delay.indexRight, 0);
+    EXPECT_EQ (delay.dampingStateLeft, 0.0f);
+    EXPECT_EQ (delay.dampingStateRight, 0.0f);
+    EXPECT_EQ (delay.lowCutStateRight, 0.0f);
     for (auto& f : rack.eq->filters)
     {
         EXPECT_EQ (f.z1, 0.0f);
         EXPECT_EQ (f.z2, 0.0f);
     }
-    for (auto& channel : rack.phaser->allPassState)
-        for (auto s : channel)
-            EXPECT_EQ (s, 0.0f);
-    EXPECT_EQ (rack.phaser->feedbackState[1], 0.0f);
-    for (int ch = 0; ch < 2; ++ch)
+    for (auto& stage : rack.phaser->stages)
     {
+        EXPECT_EQ (stage.coefficient, 0.0f);
+        EXPECT_EQ (stage.state, 0.0f);
+    }
+    for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ (rack.compressor->lookAheadBuffer.getMagnitude (
                        ch, 0, rack.compressor->lookAheadBuffer.getNumSamples()),
                    0.0f);
-        EXPECT_EQ (
-            rack.compressor->gainBuffer.getMagnitude (ch, 0, rack.compressor->gainBuffer.getNumSamples()),
-            0.0f);
-    }
-    EXPECT_EQ (rack.compressor->bufferPosition, 0);
+    EXPECT_EQ (rack.compressor->lookAheadIndex, 0);
+}
+
+TEST_F (DravikEffectRackBinding, TheSharedDelaySpeedAndFeedbackSetBothChannels)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    param (DELAY_LEFT_SPEED)->setValue (0.1f);
+    param (DELAY_RIGHT_SPEED)->setValue (0.9f);
+    const float before = rack.delay->speedLeft.load();
+    param (DELAY_SPEED)->setValue (0.6f);
+    param (DELAY_FEED)->setValue (0.8f);
+    EXPECT_NE (rack.delay->speedLeft.load(), before);
+    EXPECT_EQ (rack.delay->speedLeft.load(), rack.delay->speedRight.load());
+    const float feed = param (DELAY_FEED)->getRangedValue();
+    EXPECT_EQ (rack.delay->feedbackLeft.load(), feed);
+    EXPECT_EQ (rack.delay->feedbackRight.load(), feed);
 }

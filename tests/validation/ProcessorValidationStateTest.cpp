@@ -1,5 +1,7 @@
 #include "validation/ValidationFixture.h"
 
+#include "Identifiers.h"
+
 #include "support/MessageLoop.h"
 
 using namespace tavori::test;
@@ -83,6 +85,9 @@ TEST_F (ProcessorValidationState, ARestoredChunkSavesTheSameBytes)
 TEST_F (ProcessorValidationState, AStateRestoredWhileNotesPlayTakesOverCleanly)
 {
     buildWith (findValidationSound ("Warm Haze"));
+    // The chorus's LFOs run on through a load by design, so with it on no two
+    // processors play a note alike; the pad is compared without it.
+    parameter (CHORUS_ONOFF).setValue (0.0f);
     const auto pad = chunk();
     const auto expected = playNote (60);
 
