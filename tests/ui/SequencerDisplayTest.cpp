@@ -374,6 +374,8 @@ TEST_F (SequencerDisplayTest, EditsWhileThePlayerReadsEveryBlock)
                 std::this_thread::yield();
             }
         });
+    while (blocks.load() == 0)
+        std::this_thread::yield();
     for (int round = 0; round < 200; ++round)
     {
         const auto row = round % 49;
@@ -391,6 +393,5 @@ TEST_F (SequencerDisplayTest, EditsWhileThePlayerReadsEveryBlock)
     stop = true;
     player.join();
     EXPECT_FALSE (badLength.load());
-    EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (describePlayed(), describeSteps());
 }
