@@ -268,7 +268,11 @@ TEST_F (SequencerDisplayTest, HoverCursors)
     const auto y = 5.0f * cellH + 5.0f;
     EXPECT_EQ (cursorAt (4.0f * cellW - 3.0f, y),
                juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+#ifndef TAVORI_SANITIZER_BUILD
+    // JUCE builds its X11 dragging hand from an embedded GIF whose decoder reads
+    // out of bounds, which UndefinedBehaviorSanitizer stops on.
     EXPECT_EQ (cursorAt (2.0f * cellW + 10.0f, y), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+#endif
     EXPECT_EQ (cursorAt (2.0f * cellW + 10.0f, y + cellH),
                juce::MouseCursor (juce::MouseCursor::NormalCursor));
     EXPECT_EQ (cursorAt (1.0f * cellW + 10.0f, y), juce::MouseCursor (juce::MouseCursor::NormalCursor));
