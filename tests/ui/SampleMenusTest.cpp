@@ -1,0 +1,352 @@
+#include "SampleMenus.h"
+
+#include "Identifiers.h"
+#include "processor/ProcessorFixture.h"
+#include "support/MessageLoop.h"
+#include "support/SampleFiles.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavori::test;
+
+namespace
+{
+void touch (const juce::File& file, const juce::String& content = "x")
+{
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (content));
+}
+
+struct MenuEntry
+{
+    juce::String text;
+    int id;
+    bool ticked;
+    int depth;
+};
+
+// Items and sub-menus in menu order, sub-menu items one level deeper.
+std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu, int depth = 0)
+{
+    std::vector<MenuEntry> result;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        result.push_back ({ item.text, item.itemID, item.isTicked, depth });
+        EXPECT_TRUE (item.isEnabled) << item.text;
+        if (item.subMenu != nullptr)
+            for (const auto& inner : entriesOf (*item.subMenu, depth + 1))
+                result.push_back (inner);
+    }
+    return result;
+}
+
+juce::String describe (const std::vector<MenuEntry>& entries)
+{
+    juce::StringArray parts;
+    for (const auto& e : entries)
+        parts.add (juce::String::repeatedString (">", e.depth) + e.text + ":" + juce::String (e.id) +
+                   (e.ticked ? "*" : ""));
+    return parts.joinIntoString (" ");
+}
+} // namespace
+
+TEST (SampleMenuBuilding, SubFoldersThenLooseFilesIgnoringCaseWithIdsAcrossSubMenus)
+{
+    TempFolder temp;
+    const auto folder = temp.getChildFile ("Samples");
+    touch (folder.getChildFile ("Bass/Deep.wav"));
+    touch (folder.getChildFile ("Bass/Notes.txt"));
+    touch (folder.getChildFile ("Bass/Inner/Hidden.wav")); // sub-sub-folders are not searched
+    touch (folder.getChildFile ("air/wind.WAV"));
+    touch (folder.getChildFile ("air/Breath.wav"));
+    folder.getChildFile ("Empty").createDirectory();
+    touch (folder.getChildFile ("zeta.wav"));
+    touch (folder.getChildFile ("Alpha.TessanX"));
+    touch (folder.getChildFile ("beta.wav"));
+    touch (folder.getChildFile ("readme.txt"));
+
+    juce::PopupMenu menu;
+    juce::Array<juce::File> files;
+    SampleMenus::buildLayerMenu (menu, files, folder, "Deep");
+
+    EXPECT_EQ (describe (entriesOf (menu)), "---:1 air:0 >Breath:2 >wind:3 Bass:0 >Deep:4* Empty:0 Alpha:5 "
+                                            "beta:6 zeta:7");
+    ASSERT_EQ (files.size(), 6);
+    EXPECT_EQ (files[0], folder.getChildFile ("air/Breath.wav"));
+    EXPECT_EQ (files[2], folder.getChildFile ("Bass/Deep.wav"));
+    EXPECT_EQ (files[5], folder.getChildFile ("zeta.wav"));
+
+    // The combo box counts sub-menu items in menu order: position p plays entry p - 1.
+    juce::ComboBox box;
+    SampleMenus::buildLayerMenu (*box.getRootMenu(), files, folder, {});
+    box.setSelectedId (4, juce::dontSendNotification);
+    EXPECT_EQ (box.getSelectedItemIndex(), 3);
+    EXPECT_EQ (files[box.getSelectedItemIndex() - 1].getFileName(), "Deep.wav");
+}
+
+TEST (SampleMenuBuilding, MissingFolderGivesOnlyTheEmptyItem)
+{
+    TempFolder temp;
+    for (const auto& folder : { temp.getChildFile ("Nothing"), juce::File() })
+    {
+        juce::PopupMenu menu;
+        juce::Array<juce::File> files;
+        SampleMenus::buildLayerMenu (menu, files, folder, "---");
+        EXPECT_EQ (describe (entriesOf (menu)), "---:1");
+        EXPECT_TRUE (files.isEmpty());
+    }
+}
+
+TEST (SampleDropTarget, OnlyAFirstPathEndingExactlyInWavCounts)
+{
+    juce::Array<juce::File> received;
+    SampleCombo combo ([&] (juce::File f) { received.add (f); });
+    const struct
+    {
+        juce::StringArray paths;
+        bool accepted;
+    } cases[] = {
+        { { "/tmp/a.wav" }, true },
+        { { "/tmp/a.wav", "/tmp/b.txt" }, true },
+        { { "/tmp/a.WAV" }, false },
+        { { "/tmp/a.Wav" }, false },
+        { { "/tmp/a.aif", "/tmp/b.wav" }, false },
+        { { "/tmp/wav" }, false },
+        { {}, false },
+        { { "" }, false },
+        { { "relative.wav" }, false },
+    };
+    for (const auto& c : cases)
+    {
+        received.clear();
+        EXPECT_EQ (combo.isInterestedInFileDrag (c.paths), c.accepted) << c.paths.joinIntoString (",");
+        combo.filesDropped (c.paths, 0, 0);
+        ASSERT_EQ (received.size(), c.accepted ? 1 : 0) << c.paths.joinIntoString (",");
+        if (c.accepted)
+            EXPECT_EQ (received[0], juce::File (c.paths[0]));
+    }
+}
+
+TEST (SampleCopy, CopiesReplacesAndNeverLeavesTheFolder)
+{
+    TempFolder temp;
+    const auto folder = temp.getChildFile ("Data/Samples");
+    const auto source = temp.getChildFile ("In/Air.wav");
+    touch (source, "new");
+
+    // The folder is made when missing.
+    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
+
+    // A file of the same name is replaced; no temporary copy is left behind.
+    touch (folder.getChildFile ("Air.wav"), "old");
+    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+    // A file already in the folder is its own target.
+    const auto inside = folder.getChildFile ("Air.wav");
+    EXPECT_EQ (SampleMenus::copyIntoFolder (inside, folder), inside);
+    EXPECT_EQ (inside.loadFileAsString(), "new");
+
+    // A failed copy keeps the file that was there.
+    touch (folder.getChildFile ("Gone.wav"), "kept");
+    EXPECT_EQ (SampleMenus::copyIntoFolder (temp.getChildFile ("In/Gone.wav"), folder), juce::File());
+    EXPECT_EQ (folder.getChildFile ("Gone.wav").loadFileAsString(), "kept");
+
+    // A folder that cannot be made (a file is in the way) copies nothing.
+    touch (temp.getChildFile ("Blocked"));
+    EXPECT_EQ (SampleMenus::copyIntoFolder (source, temp.getChildFile ("Blocked/Samples")), juce::File());
+
+    // Names that would reach outside the folder are refused.
+    for (const auto& path : { temp.getChildFile ("In").getFullPathName() + "/..", juce::String ("/") })
+        EXPECT_EQ (SampleMenus::copyIntoFolder (juce::File (path), folder), juce::File()) << path;
+    EXPECT_EQ (SampleMenus::copyIntoFolder (source, juce::File()), juce::File());
+}
+
+namespace
+{
+class SampleMenusTest : public ProcessorFixture
+{
+protected:
+    SampleMenusTest()
+    {
+        build();
+        for (auto* wave : { &processor->sampleLayerWave, &processor->releaseSampleWave })
+            wave->clear();
+    }
+
+    juce::File sampleFile (const juce::String& relativePath) const
+    {
+        const auto file = dataFolder().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (writeSampleFile (file, SampleFormat::wav, 1, 44100.0, 4410));
+        return file;
+    }
+
+    juce::String stringValue (const juce::String& name) const
+    {
+        return processor->state.getStringParameter (name)->value;
+    }
+
+    float onValue (const juce::String& id) const { return parameter (id).getValue(); }
+
+    static bool waitForLoad (Wave& wave, const juce::File& file)
+    {
+        return runMessageLoopUntil ([&] { return wave.getFile() == file && !wave.isBusy(); }, 5000);
+    }
+
+    void playNotes (std::initializer_list<int> notes)
+    {
+        juce::MidiBuffer midi;
+        for (int note : notes)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        juce::AudioBuffer<float> buffer (2, 512);
+        processor->processBlock (buffer, midi);
+    }
+
+    int activeVoices() const
+    {
+        int n = 0;
+        for (int i = 0; i < processor->synth.getNumVoices(); ++i)
+            n += processor->synth.getVoice (i)->isActive() ? 1 : 0;
+        return n;
+    }
+
+    static juce::StringArray itemTexts (const juce::ComboBox& box)
+    {
+        juce::StringArray texts;
+        for (const auto& e : entriesOf (*const_cast<juce::ComboBox&> (box).getRootMenu()))
+            texts.add (e.text);
+        return texts;
+    }
+};
+} // namespace
+
+TEST_F (SampleMenusTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
+{
+    const auto air = sampleFile ("Samples/Pads/Air.wav");
+    sampleFile ("Samples/Pads/Bell.wav");
+    const auto click = sampleFile ("Release Samples/Click.wav");
+    processor->state.setStringParameter (SAMPLE_NAME, "Bell");
+    SampleMenus menus (processor->state);
+    menus.addSamplesListToMenu (false);
+
+    // The current name shows with nothing selected.
+    EXPECT_EQ (menus.sampleCombo.getText(), "Bell");
+    EXPECT_EQ (menus.sampleCombo.getSelectedItemIndex(), -1);
+    EXPECT_EQ (itemTexts (menus.sampleCombo).joinIntoString (","), "---,Pads,Air,Bell");
+
+    // A choice stops every sounding voice at once.
+    processor->prepareToPlay (48000.0, 512);
+    playNotes ({ 60, 64, 67 });
+    ASSERT_GT (activeVoices(), 0);
+    menus.sampleCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (activeVoices(), 0);
+    EXPECT_TRUE (waitForLoad (processor->sampleLayerWave, air));
+    EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Pads/Air.wav");
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "Air");
+    EXPECT_EQ (onValue (SAMPLE_ON), 1.0f);
+    EXPECT_EQ (menus.sampleCombo.getText(), "Air");
+
+    menus.releaseSampleCombo.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_TRUE (waitForLoad (processor->releaseSampleWave, click));
+    EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Click.wav");
+    EXPECT_EQ (stringValue (RELEASE_SAMPLE_NAME), "Click");
+    EXPECT_EQ (onValue (RELEASE_SAMPLE_ON), 1.0f);
+
+    // "---" clears the layer and keeps its location.
+    menus.sampleCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+    EXPECT_EQ (processor->sampleLayerWave.numSamples, 0);
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "---");
+    EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Pads/Air.wav");
+    EXPECT_EQ (onValue (SAMPLE_ON), 0.0f);
+    EXPECT_EQ (menus.sampleCombo.getText(), "---");
+
+    // A file deleted since the menu was built loads nothing but switches on.
+    ASSERT_TRUE (dataFolder().getChildFile ("Samples/Pads/Bell.wav").deleteFile());
+    menus.sampleCombo.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "---");
+    EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Pads/Air.wav");
+    EXPECT_EQ (onValue (SAMPLE_ON), 1.0f);
+    EXPECT_EQ (menus.sampleCombo.getText(), "Bell");
+
+    // A preset's name that is not in the menu shows as text alone.
+    processor->state.setStringParameter (SAMPLE_NAME, "Elsewhere");
+    EXPECT_EQ (menus.sampleCombo.getText(), "Elsewhere");
+    EXPECT_EQ (menus.sampleCombo.getSelectedItemIndex(), -1);
+}
+
+TEST_F (SampleMenusTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
+{
+    TempFolder outside;
+    const auto dropped = outside.getChildFile ("Air.wav");
+    ASSERT_TRUE (writeSampleFile (dropped, SampleFormat::wav, 1, 44100.0, 4410));
+    SampleMenus menus (processor->state);
+    menus.addSamplesListToMenu (false);
+    EXPECT_EQ (itemTexts (menus.sampleCombo).joinIntoString (","), "---");
+
+    processor->prepareToPlay (48000.0, 512);
+    playNotes ({ 60 });
+    ASSERT_GT (activeVoices(), 0);
+    for (int round = 0; round < 2; ++round)
+    {
+        menus.sampleCombo.filesDropped ({ dropped.getFullPathName() }, 0, 0);
+        EXPECT_GT (activeVoices(), 0) << "a drop turns no voice off";
+        const auto target = dataFolder().getChildFile ("Samples/Air.wav");
+        ASSERT_TRUE (target.existsAsFile());
+        EXPECT_TRUE (waitForLoad (processor->sampleLayerWave, target));
+        EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Air.wav");
+        EXPECT_EQ (stringValue (SAMPLE_NAME), "Air");
+        EXPECT_EQ (onValue (SAMPLE_ON), 1.0f);
+        EXPECT_EQ (itemTexts (menus.sampleCombo).joinIntoString (","), "---,Air");
+        EXPECT_EQ (menus.sampleFiles.size(), 1);
+        EXPECT_EQ (menus.sampleCombo.getText(), "Air");
+    }
+
+    // Dropping the file that already is there copies nothing and loads it.
+    const auto inside = dataFolder().getChildFile ("Release Samples/Tick.wav");
+    sampleFile ("Release Samples/Tick.wav");
+    const auto before = inside.getLastModificationTime();
+    menus.releaseSampleCombo.filesDropped ({ inside.getFullPathName() }, 0, 0);
+    EXPECT_TRUE (waitForLoad (processor->releaseSampleWave, inside));
+    EXPECT_EQ (inside.getLastModificationTime(), before);
+    EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Tick.wav");
+    EXPECT_EQ (itemTexts (menus.releaseSampleCombo).joinIntoString (","), "---,Tick");
+}
+
+TEST_F (SampleMenusTest, AFailedDropChangesNothing)
+{
+    SampleMenus menus (processor->state);
+    menus.addSamplesListToMenu (false);
+    touch (dataFolder().getChildFile ("Samples")); // a file where the folder should be
+    TempFolder outside;
+    const auto dropped = outside.getChildFile ("Air.wav");
+    ASSERT_TRUE (writeSampleFile (dropped, SampleFormat::wav, 1, 44100.0, 4410));
+    const auto name = stringValue (SAMPLE_NAME);
+    const auto on = onValue (SAMPLE_ON);
+
+    menus.sampleCombo.filesDropped ({ dropped.getFullPathName() }, 0, 0);
+    EXPECT_EQ (stringValue (SAMPLE_NAME), name);
+    EXPECT_EQ (onValue (SAMPLE_ON), on);
+    EXPECT_FALSE (processor->sampleLayerWave.isBusy());
+}
+
+TEST_F (SampleMenusTest, LocationsAreStoredOnlyInsideTheDataFolder)
+{
+    auto& state = processor->state;
+    state.setStringParameter (SAMPLE_LOCATION, "Samples/Old.wav");
+    state.setStringParameter (SAMPLE_NAME, "Old");
+    // A sibling whose name merely starts like the data folder's.
+    const auto sibling = juce::File (state.dataFolder.getFullPathName() + "x").getChildFile ("Samples/A.wav");
+    EXPECT_FALSE (SampleMenus::saveRelativePathForSample (state, sibling, false));
+    EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Old.wav");
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "Old");
+
+    EXPECT_TRUE (SampleMenus::saveRelativePathForSample (
+        state, state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
+    EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Deep/B.tessanx");
+    EXPECT_EQ (stringValue (RELEASE_SAMPLE_NAME), "B");
+}
