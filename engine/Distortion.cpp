@@ -3,127 +3,122 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-// Below this the smoothed excess drive counts as none.
-constexpr float silentExcess = 1.0e-6f;
-constexpr float excessSmoothing = 0.9f;
-constexpr double rampSeconds = 0.05;
-constexpr double dcBlockHertz = 10.0;
-} // namespace
-
 Distortion::Distortion()
-    : oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false)
+    : oversampler (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false)
 {
     for (auto& w : workBuffers)
-        w.allocate ((size_t) workLength, true);
+        w.calloc ((size_t) workLength);
     oversampler.initProcessing (maximumBlockSize);
-    prepare (sampleRate, samplesPerBlock, numChannels);
+    setSampleRate (sampleRate);
 }
 
 void Distortion::setDrive (float newDrive)
 {
     if (std::isfinite (newDrive))
-        drive.store (juce::jlimit (minimumDrive, maximumDrive, newDrive));
+        drive.store (newDrive, std::memory_order_relaxed);
+}
+
+void Distortion::setSampleRate (double newSampleRate)
+{
+    tessan::AudioComponent::setSampleRate (newSampleRate);
+    driveRamp.setLength (0.04, newSampleRate);
+
+    // Second-order Butterworth high-pass at 5 Hz, in single precision.
+    const float w = std::tan (15.707964f / (float) newSampleRate);
+    const float d = 1.0f / (1.0f + w * w + 1.4142135f * w);
+    for (auto* filter : { &highPassLeft, &highPassRight })
+    {
+        filter->coefficients = new juce::dsp::IIR::Coefficients<float> (
+            d, -2.0f * d, d, 1.0f, (2.0f * w * w - 2.0f) * d, (1.0f - 1.4142135f * w + w * w) * d);
+        filter->reset();
+    }
 }
 
 void Distortion::prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels)
 {
+    // The base calls setSampleRate: ramp length and high-pass.
     tessan::AudioComponent::prepare (newSampleRate, newSamplesPerBlock, newNumChannels);
-    driveSmoother.rampLength = (juce::int32) std::floor (rampSeconds * newSampleRate);
-    driveSmoother.setCurrentAndTarget (drive.load());
-    smoothedExcess[0] = smoothedExcess[1] = 0.0f;
-
-    const auto coefficients =
-        juce::dsp::IIR::Coefficients<float>::makeFirstOrderHighPass (newSampleRate, dcBlockHertz);
-    for (auto& f : filters)
-    {
-        f.coefficients = coefficients;
-        f.reset();
-    }
     oversampler.reset();
-    driven = false;
+    lowPassLeft = lowPassRight = 0.0f;
+}
+
+float Distortion::process (float x)
+{
+    const float g = drive.load (std::memory_order_relaxed);
+    if (g <= 1.0f)
+        return x;
+    const float y = g * x;
+    return y / (1.0f + y * y * 0.25f);
 }
 
 void Distortion::process (float* left, float* right, int numSamples)
 {
-    driveSmoother.setTarget (drive.load());
+    const float target = drive.load (std::memory_order_relaxed);
+    driveRamp.setTarget (target);
+    if (target <= 1.0f)
+        return;
+
+    const float* blockModulation = modulation;
     for (int start = 0; start < numSamples; start += maximumBlockSize)
-        processChunk (left, right, start, juce::jmin (maximumBlockSize, numSamples - start));
+        processPart (left + start, right + start,
+                     blockModulation != nullptr ? blockModulation + start : nullptr,
+                     std::min (maximumBlockSize, numSamples - start));
 }
 
-void Distortion::processChunk (float* left, float* right, int start, int numSamples)
+void Distortion::processPart (float* left, float* right, const float* partModulation, int numSamples)
 {
-    auto* excess0 = workBuffers[0].get();
-    auto* excess1 = workBuffers[1].get();
-
-    bool anyExcess = false;
+    float* work[2] = { workBuffers[0].get(), workBuffers[1].get() };
     for (int i = 0; i < numSamples; ++i)
     {
-        auto d = driveSmoother.getNextValue();
-        // A broken modulation value counts as none.
-        if (driveModulation != nullptr && std::isfinite (driveModulation[start + i]))
-            d += driveModulation[start + i];
-        d = std::isfinite (d) ? juce::jlimit (minimumDrive, maximumDrive, d) : minimumDrive;
-        excess0[i] = d - minimumDrive;
-        anyExcess = anyExcess || excess0[i] > 0.0f;
+        float g = driveRamp.getNextValue();
+        if (partModulation != nullptr && std::isfinite (partModulation[i]))
+            g += partModulation[i];
+        // One broken sample would ring in the oversampling filters for good.
+        work[0][i] = std::isfinite (left[i]) ? left[i] * g : 0.0f;
+        work[1][i] = std::isfinite (right[i]) ? right[i] * g : 0.0f;
     }
 
-    float* channels[2] = { left + start, right + start };
-    for (auto* channel : channels)
-        for (int i = 0; i < numSamples; ++i)
-            if (!std::isfinite (channel[i]))
-                channel[i] = 0.0f;
-
-    if (!anyExcess && smoothedExcess[0] < silentExcess && smoothedExcess[1] < silentExcess)
-    {
-        smoothedExcess[0] = smoothedExcess[1] = 0.0f;
-        if (driven)
-        {
-            // Start the next driven stretch from clean filter state.
-            oversampler.reset();
-            for (auto& f : filters)
-                f.reset();
-            driven = false;
-        }
-        return;
-    }
-    driven = true;
-
-    std::copy (excess0, excess0 + numSamples, excess1);
-    float* excess[2] = { excess0, excess1 };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        auto y = smoothedExcess[ch];
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = excess[ch][i];
-            y = x + excessSmoothing * (y - x);
-            excess[ch][i] = y;
-        }
-        smoothedExcess[ch] = y;
-    }
-
-    juce::dsp::AudioBlock<float> block (channels, 2, (size_t) numSamples);
+    juce::dsp::AudioBlock<float> block (work, 2, (size_t) numSamples);
     auto up = oversampler.processSamplesUp (block);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        auto* x = up.getChannelPointer ((size_t) ch);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto e = excess[ch][i];
-            const auto d = minimumDrive + e;
-            const auto weight = juce::jmin (1.0f, e);
-            for (int k = 0; k < oversamplingFactor; ++k)
-            {
-                auto& s = x[i * oversamplingFactor + k];
-                s += weight * (std::tanh (d * s) - s);
-            }
-        }
-    }
+    const int frames = (int) up.getNumSamples();
+    shape (up.getChannelPointer (0), frames, highPassLeft, lowPassLeft);
+    shape (up.getChannelPointer (1), frames, highPassRight, lowPassRight);
     oversampler.processSamplesDown (block);
 
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-            channels[ch][i] = filters[ch].processSample (channels[ch][i]);
+    std::copy_n (work[0], numSamples, left);
+    std::copy_n (work[1], numSamples, right);
+}
+
+void Distortion::shape (float* x, int n, juce::dsp::IIR::Filter<float>& highPass, float& lowPass) noexcept
+{
+    using Fast = juce::dsp::FastMathApproximations;
+    switch (curve)
+    {
+        case 0:
+            for (int i = 0; i < n; ++i)
+                x[i] = highPass.processSample (Fast::tanh (x[i] + 0.4f));
+            break;
+        case 1:
+        {
+            float state = lowPass;
+            for (int i = 0; i < n; ++i)
+            {
+                const float c = juce::jlimit (-1.0f, 1.0f, x[i]);
+                state = c + (state - c) * lowPassCoefficient;
+                x[i] = state;
+            }
+            lowPass = state;
+            break;
+        }
+        case 2:
+            for (int i = 0; i < n; ++i)
+                x[i] = Fast::tanh (x[i]);
+            break;
+        case 3:
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] / (1.0f + x[i] * x[i] * 0.25f);
+            break;
+        default:
+            break;
+    }
 }

@@ -59,6 +59,12 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String)
     vibrato->modulationBuffers = buffers;
     tremolo->modulationBuffers = buffers;
     reverse->modulationBuffers = buffers;
+    panner->rateDestination = LFOPanner::rateModulationDestination;
+    panner->depthDestination = LFOPanner::depthModulationDestination;
+    vibrato->rateDestination = Vibrato::rateModulationDestination;
+    vibrato->depthDestination = Vibrato::depthModulationDestination;
+    tremolo->rateDestination = Tremolo::rateModulationDestination;
+    tremolo->depthDestination = Tremolo::depthModulationDestination;
 
     const auto bind = [&state] (const juce::String& id, std::function<void (float)> callback)
     { state.bindToFunction (id, callback, true); };

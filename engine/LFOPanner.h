@@ -1,31 +1,48 @@
 #pragma once
 
 #include "dsp/AudioComponent.h"
+#include "dsp/SineLFO.h"
 
 #include <atomic>
 
-// The rack's auto-panner, "Panner". Passes audio through unchanged until the
-// panner itself is built; it keeps what its parameters set and the LFO phase
-// that the processor locks to the host position.
+// The rack's auto-panner, "Panner": a sine LFO moves the signal between the
+// channels. While the host plays, the processor locks the LFO's phase to the
+// host position (lockPhaseToHost).
 class LFOPanner : public tessan::AudioComponent
 {
 public:
-    LFOPanner() { name = "Panner"; }
+    static constexpr int rateModulationDestination = 52;
+    static constexpr int depthModulationDestination = 53;
+    static constexpr float minimumModulatedRate = 0.00001f;
+
+    LFOPanner();
+
+    // Any thread. The audio thread takes them over at the start of each block.
+    void setRate (float hertz);
+    void setDepth (float newDepth);
+
+    // Audio thread, before the block: phase = (time mod K) / K with
+    // K = (int) ((1 / rate) x fs + 0.49998998641967773), so the cycle restarts
+    // at every multiple of its period in host time. The modulo is floored, so
+    // a negative (pre-roll) time still gives a phase in 0..1.
+    void lockPhaseToHost (juce::int64 timeInSamples);
 
     using tessan::AudioComponent::process;
-    float process (float sample) override { return sample; }
-    void process (float*, float*, int) override {}
+    void process (float* left, float* right, int numSamples) override;
+    void setSampleRate (double newSampleRate) override;
 
     // The block's host position while the processor's block runs, else null.
     juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
-    // Written by the PANNER_SPEED callback (a tempo-synced rate, never 0),
-    // read by the audio thread.
-    std::atomic<float> rate{ 1.0f };
+    // Written by the PANNER_SPEED (a tempo-synced rate) and PANNER_DEPTH callbacks.
+    std::atomic<float> rate{ 0.01f };
     std::atomic<float> depth{ 1.0f };
+    int rateDestination = -1;
+    int depthDestination = -1;
     float* const* modulationBuffers = nullptr;
+
     // Audio thread only.
-    float leftPhase = 0.0f;
-    float rightPhase = 0.0f;
+    float rateBase = 0.01f;
+    tessan::SineLFO lfo;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOPanner)

@@ -897,18 +897,7 @@ void TavoriAudioProcessor::processChunk (juce::AudioBuffer<float>& buffer, juce:
 
     auto& panner = *effectRack.panner;
     if (panner.hostPosition != nullptr && panner.hostPosition->isPlaying)
-    {
-        const auto cycle =
-            (juce::int64) ((double) (1.0f / panner.rate.load()) * panner.sampleRate + 0.49998998641967773);
-        if (cycle >= 1)
-        {
-            float phase = (float) (panner.hostPosition->timeInSamples % cycle) / (float) cycle;
-            if (phase > 1.0f)
-                phase -= 1.0f;
-            panner.leftPhase = phase;
-            panner.rightPhase = phase;
-        }
-    }
+        panner.lockPhaseToHost (panner.hostPosition->timeInSamples);
 
     if (numSamples > 0)
         effectRack.process (channels[0], channels[1], numSamples);
@@ -928,7 +917,7 @@ void TavoriAudioProcessor::applyMasterChain (float* left, float* right, int numS
         limiter.limitBlock (left, right, numSamples);
 
     auto* matrix = synth.modulationMatrix.get();
-    masterDistortion.driveModulation =
+    masterDistortion.modulation =
         matrix != nullptr ? matrix->getDestinationBuffer (masterDriveDestination) : nullptr;
     if (numSamples > 0)
         masterDistortion.process (left, right, numSamples);

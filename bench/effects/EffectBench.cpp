@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace tavori::bench
 {
@@ -67,11 +68,23 @@ struct TestSignal
     std::vector<float> left, right;
 };
 
+// This thread's CPU time: preemption by other programs does not count.
+double threadCpuNanos()
+{
+    timespec t{};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1.0e9 + (double) t.tv_nsec;
+}
+
 struct Result
 {
+    // CPU time of the signal's blocks and of the tail's, harness included.
     double signalNanos = 0.0;
     double tailNanos = 0.0;
     double worstBlockNanos = 0.0;
+    // A shared machine preempts now and then: the 99th percentile shows the
+    // usual worst case beside the single worst block.
+    double percentile99Nanos = 0.0;
     long long allocations = 0;
     long long frees = 0;
     double outputPeak = 0.0;
@@ -101,9 +114,16 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
         process (left.data(), right.data(), n);
     }
 
+    std::vector<double> fullBlocks;
+    fullBlocks.reserve ((size_t) (total / blockSize + 1));
     resetAllocationCounter();
+    const double cpuStart = threadCpuNanos();
+    double cpuAtTail = -1.0;
     for (int start = 0; start < total; start += blockSize)
     {
+        if (start >= signal.signalLength && cpuAtTail < 0.0)
+            cpuAtTail = threadCpuNanos();
+
         const int n = juce::jmin (blockSize, total - start);
         std::copy_n (signal.left.data() + start, n, left.data());
         std::copy_n (signal.right.data() + start, n, right.data());
@@ -115,10 +135,12 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
         const auto nanos =
             (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - begin).count();
 
-        (start < signal.signalLength ? result.signalNanos : result.tailNanos) += nanos;
         // Only full blocks count against the deadline.
         if (n == blockSize)
+        {
             result.worstBlockNanos = std::max (result.worstBlockNanos, nanos);
+            fullBlocks.push_back (nanos);
+        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -128,8 +150,19 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
                                             (double) std::abs (right[(size_t) i]) });
         }
     }
+    const double cpuEnd = threadCpuNanos();
+    if (cpuAtTail < 0.0)
+        cpuAtTail = cpuEnd;
+    result.signalNanos = cpuAtTail - cpuStart;
+    result.tailNanos = cpuEnd - cpuAtTail;
     result.allocations = countedAllocations();
     result.frees = countedFrees();
+    if (!fullBlocks.empty())
+    {
+        const auto at = fullBlocks.begin() + (std::ptrdiff_t) ((fullBlocks.size() - 1) * 99 / 100);
+        std::nth_element (fullBlocks.begin(), at, fullBlocks.end());
+        result.percentile99Nanos = *at;
+    }
     return result;
 }
 } // namespace
@@ -137,8 +170,9 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
 int runRegisteredCases (const RunSettings& settings)
 {
     int allocatingRuns = 0;
-    std::printf ("%-26s %6s %5s %9s %9s %10s %10s %8s %8s %6s %6s %7s\n", "case", "rate", "block", "core %",
-                 "x realtime", "worst us", "deadline", "worst %", "tail/sig", "allocs", "frees", "peak");
+    std::printf ("%-26s %6s %5s %9s %10s %9s %9s %9s %8s %8s %6s %6s %6s\n", "case", "rate", "block",
+                 "core %", "x realtime", "p99 us", "worst us", "deadline", "worst %", "tail/sig", "allocs",
+                 "frees", "peak");
     for (const double rate : settings.sampleRates)
     {
         const TestSignal signal (rate, settings.signalSeconds, settings.tailSeconds);
@@ -146,11 +180,19 @@ int runRegisteredCases (const RunSettings& settings)
         const double tailSeconds = ((double) signal.left.size() - signal.signalLength) / rate;
 
         for (const int blockSize : settings.blockSizes)
+        {
+            const EffectCase empty{ "empty", 0.0, [] (double, int) -> BlockProcess {
+                                       return [] (float*, float*, int) {};
+                                   } };
+            const auto harness = runCase (empty, signal, rate, blockSize);
             for (const auto& c : registeredCases())
             {
                 if (!settings.filter.empty() && c.name.find (settings.filter) == std::string::npos)
                     continue;
-                const auto r = runCase (c, signal, rate, blockSize);
+                auto r = runCase (c, signal, rate, blockSize);
+                // Less what the harness itself costs around an empty block.
+                r.signalNanos = std::max (0.0, r.signalNanos - harness.signalNanos);
+                r.tailNanos = std::max (0.0, r.tailNanos - harness.tailNanos);
                 const double seconds = (r.signalNanos + r.tailNanos) * 1.0e-9;
                 const double corePercent = 100.0 * seconds / (signalSeconds + tailSeconds);
                 const double deadlineMicros = 1.0e6 * blockSize / rate;
@@ -159,20 +201,25 @@ int runRegisteredCases (const RunSettings& settings)
                 const double tailPerSample =
                     r.tailNanos / juce::jmax (1.0, (double) signal.left.size() - signal.signalLength);
                 const bool target = rate == 48000.0 && blockSize == 512;
-                std::printf ("%-26s %6.0f %5d %9.4f %9.0fx %10.2f %10.1f %8.3f %8.2f %6lld %6lld %7.3f%s%s\n",
-                             c.name.c_str(), rate, blockSize, corePercent,
-                             seconds > 0.0 ? (signalSeconds + tailSeconds) / seconds : 0.0, worstMicros,
-                             deadlineMicros, 100.0 * worstMicros / deadlineMicros,
-                             signalPerSample > 0.0 ? tailPerSample / signalPerSample : 0.0, r.allocations,
-                             r.frees, r.outputPeak, r.finite ? "" : "  NOT FINITE",
-                             target && corePercent > c.targetPercent ? "  OVER TARGET" : "");
+                std::printf (
+                    "%-26s %6.0f %5d %9.4f %9.0fx %9.2f %9.2f %9.1f %8.3f %8.2f %6lld %6lld %6.3f%s%s\n",
+                    c.name.c_str(), rate, blockSize, corePercent,
+                    seconds > 0.0 ? (signalSeconds + tailSeconds) / seconds : 0.0,
+                    r.percentile99Nanos * 1.0e-3, worstMicros, deadlineMicros,
+                    100.0 * worstMicros / deadlineMicros,
+                    signalPerSample > 0.0 ? tailPerSample / signalPerSample : 0.0, r.allocations, r.frees,
+                    r.outputPeak, r.finite ? "" : "  NOT FINITE",
+                    target && corePercent > c.targetPercent ? "  OVER TARGET" : "");
                 if (r.allocations != 0 || r.frees != 0)
                     ++allocatingRuns;
             }
+        }
     }
-    std::printf ("\ncore %%: processing time per second of audio, signal and tail together; "
-                 "tail/sig: cost per sample of the silent tail over the signal's; "
-                 "targets apply at 48 kHz, 512\n");
+    std::printf (
+        "\ncore %%: CPU time of this thread per second of audio, signal and tail together, less the "
+        "harness's own cost;\np99 and worst: wall-clock time of full blocks; worst %%: worst block over "
+        "its deadline (block / rate);\ntail/sig: CPU cost per sample of the silent tail over the "
+        "signal's; targets apply at 48 kHz, 512\n");
     for (const auto& c : registeredCases())
         if (settings.filter.empty() || c.name.find (settings.filter) != std::string::npos)
             std::printf ("  target %-26s < %.2f %%\n", c.name.c_str(), c.targetPercent);

@@ -2,10 +2,23 @@
 
 namespace tessan
 {
+EffectRack::~EffectRack()
+{
+    // OwnedArray clears from the end: the last added goes first.
+    effects.clear (true);
+}
+
+int EffectRack::addEffect (const juce::String& effectName, AudioComponent* effect)
+{
+    const juce::ScopedLock sl (lock);
+    effect->name = effectName;
+    effects.add (effect);
+    return numEffects++;
+}
+
 int EffectRack::addEffect (AudioComponent* effect)
 {
-    effects.add (effect);
-    return effects.size() - 1;
+    return addEffect (effect->name, effect);
 }
 
 AudioComponent* EffectRack::findEffect (const juce::String& effectName) const
@@ -16,34 +29,50 @@ AudioComponent* EffectRack::findEffect (const juce::String& effectName) const
     return nullptr;
 }
 
-void EffectRack::process (float* left, float* right, int numSamples)
+template <typename Run>
+void EffectRack::walk (Run&& run)
 {
     if (order == nullptr)
         return;
 
-    const auto count = effects.size();
-    for (int slot = 0; slot < count; ++slot)
+    const auto count = numEffects;
+    for (int position = 0; position < count; ++position)
     {
-        int number = -1;
+        int slot = -1;
         {
             const std::lock_guard<std::recursive_mutex> sl (order->getLock());
-            if (slot < order->getNumSlots())
-                number = order->getSlot (slot);
+            if (position < order->getNumSlots())
+                slot = order->getSlot (position);
         }
 
-        if (!juce::isPositiveAndBelow (number, count))
+        if (!juce::isPositiveAndBelow (slot, count))
             continue;
 
-        auto* effect = effects.getUnchecked (number);
+        auto* effect = effects.getUnchecked (slot);
         if (effect->isOn.load())
-            effect->process (left, right, numSamples);
+            run (*effect);
     }
+}
+
+void EffectRack::process (float* left, float* right, int numSamples)
+{
+    walk ([=] (AudioComponent& effect) { effect.process (left, right, numSamples); });
+}
+
+void EffectRack::process (juce::AudioBuffer<float>& buffer)
+{
+    walk ([&buffer] (AudioComponent& effect) { effect.process (buffer); });
 }
 
 void EffectRack::prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels)
 {
-    AudioComponent::prepare (newSampleRate, newSamplesPerBlock, newNumChannels);
     for (auto* effect : effects)
         effect->prepare (newSampleRate, newSamplesPerBlock, newNumChannels);
+}
+
+void EffectRack::setSampleRate (double newSampleRate)
+{
+    for (auto* effect : effects)
+        effect->setSampleRate (newSampleRate);
 }
 } // namespace tessan

@@ -230,32 +230,37 @@ TEST (DravikEffectRack, TwelveEffectsNamedAndNumberedInTheirFixedOrder)
     EXPECT_EQ (rack.modulationMatrix, nullptr);
 }
 
-TEST (DravikEffectRack, EveryEffectPassesAudioThroughInAnyOrder)
+TEST (DravikEffectRack, AnyOrderStaysFiniteAndEverythingOffLeavesTheBlock)
 {
     DravikEffectRack rack;
     tessan::EffectRackOrder order ("efRa", 12);
     rack.order = &order;
     rack.prepare (48000.0, 64, 2);
-    for (auto* e : rack.effects)
-        e->isOn = true;
 
-    for (const auto& text :
-         { "0,1,2,3,4,5,6,7,8,9,10,11", "11,10,9,8,7,6,5,4,3,2,1,0", "7,3,11,0,5,1,9,2,8,4,10,6" })
-    {
-        order.setFromText (text);
-        float left[64], right[64];
-        for (int i = 0; i < 64; ++i)
+    for (const bool on : { true, false })
+        for (const auto& text :
+             { "0,1,2,3,4,5,6,7,8,9,10,11", "11,10,9,8,7,6,5,4,3,2,1,0", "7,3,11,0,5,1,9,2,8,4,10,6" })
         {
-            left[i] = std::sin (0.1f * (float) i);
-            right[i] = 0.5f * std::cos (0.07f * (float) i);
+            for (auto* e : rack.effects)
+                e->isOn = on;
+            order.setFromText (text);
+            float left[64], right[64];
+            for (int i = 0; i < 64; ++i)
+            {
+                left[i] = std::sin (0.1f * (float) i);
+                right[i] = 0.5f * std::cos (0.07f * (float) i);
+            }
+            rack.process (left, right, 64);
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_TRUE (std::isfinite (left[i]) && std::isfinite (right[i])) << text;
+                if (!on)
+                {
+                    ASSERT_EQ (left[i], std::sin (0.1f * (float) i)) << text;
+                    ASSERT_EQ (right[i], 0.5f * std::cos (0.07f * (float) i)) << text;
+                }
+            }
         }
-        rack.process (left, right, 64);
-        for (int i = 0; i < 64; ++i)
-        {
-            ASSERT_EQ (left[i], std::sin (0.1f * (float) i)) << text;
-            ASSERT_EQ (right[i], 0.5f * std::cos (0.07f * (float) i)) << text;
-        }
-    }
 }
 
 TEST_F (DravikEffectRackBinding, EffectsTakeTheDefaultsAtOnce)
@@ -341,6 +346,13 @@ TEST_F (DravikEffectRackBinding, EveryEffectGetsTheMatrixDestinationBuffers)
     EXPECT_EQ (rack.vibrato->modulationBuffers, table);
     EXPECT_EQ (rack.tremolo->modulationBuffers, table);
     EXPECT_EQ (rack.reverse->modulationBuffers, table);
+    // The LFO effects read their rate and depth rows.
+    EXPECT_EQ (rack.panner->rateDestination, 52);
+    EXPECT_EQ (rack.panner->depthDestination, 53);
+    EXPECT_EQ (rack.vibrato->rateDestination, 59);
+    EXPECT_EQ (rack.vibrato->depthDestination, 60);
+    EXPECT_EQ (rack.tremolo->rateDestination, 61);
+    EXPECT_EQ (rack.tremolo->depthDestination, 62);
 }
 
 TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)

@@ -205,10 +205,12 @@ TEST_F (ProcessorBlockTest, ThePannerPhaseLocksToThePlayingHost)
     head.info.setTimeInSamples (100000);
     processor->setPlayHead (&head);
 
-    panner.leftPhase = panner.rightPhase = 0.75f;
+    // Off, so the phase read back is the lock's own.
+    panner.isOn = false;
+    panner.lfo.phase = 0.75f;
     render();
     // Stopped: no lock.
-    EXPECT_EQ (panner.leftPhase, 0.75f);
+    EXPECT_EQ (panner.lfo.phase, 0.75f);
 
     head.info.setIsPlaying (true);
     render();
@@ -216,8 +218,12 @@ TEST_F (ProcessorBlockTest, ThePannerPhaseLocksToThePlayingHost)
         (juce::int64) ((double) (1.0f / panner.rate.load()) * panner.sampleRate + 0.49998998641967773);
     ASSERT_GE (cycle, 1);
     const float expected = (float) (100000 % cycle) / (float) cycle;
-    EXPECT_FLOAT_EQ (panner.leftPhase, expected);
-    EXPECT_FLOAT_EQ (panner.rightPhase, expected);
+    EXPECT_FLOAT_EQ (panner.lfo.phase, expected);
+
+    // Pre-roll: a negative host time still gives a phase inside the cycle.
+    head.info.setTimeInSamples (-1000);
+    render();
+    EXPECT_FLOAT_EQ (panner.lfo.phase, (float) (((-1000 % cycle) + cycle) % cycle) / (float) cycle);
     processor->setPlayHead (nullptr);
 }
 
@@ -376,7 +382,7 @@ TEST_F (ProcessorBlockTest, ALongBlockRunsInChunks)
     const auto& panner = *processor->effectRack.panner;
     const auto cycle =
         (juce::int64) ((double) (1.0f / panner.rate.load()) * panner.sampleRate + 0.49998998641967773);
-    EXPECT_FLOAT_EQ (panner.leftPhase, (float) (4096 % cycle) / (float) cycle);
+    EXPECT_FLOAT_EQ (panner.lfo.phase, (float) (4096 % cycle) / (float) cycle);
 
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -413,7 +419,7 @@ TEST_F (ProcessorBlockTest, MasterModulationBuffersFeedTheOverdriveAndTheBalance
     // 0.5 + 0.7 clamps to 1: the left side is silent.
     EXPECT_EQ (left, 0.0f);
     EXPECT_EQ (right, 0.5f);
-    EXPECT_EQ (processor->masterDistortion.driveModulation, drive);
+    EXPECT_EQ (processor->masterDistortion.modulation, drive);
 
     // A modulation value that is not finite counts as none.
     std::fill (pan, pan + 64, std::numeric_limits<float>::quiet_NaN());

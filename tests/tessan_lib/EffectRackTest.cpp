@@ -31,12 +31,26 @@ public:
         }
     }
 
+    void process (juce::AudioBuffer<float>& buffer) override
+    {
+        log.push_back (200 + number);
+        buffer.applyGain (gain);
+    }
+
     void prepare (double rate, int block, int channels) override
     {
         tessan::AudioComponent::prepare (rate, block, channels);
         preparedOrder = (int) log.size();
         log.push_back (100 + number);
     }
+
+    void setSampleRate (double rate) override
+    {
+        tessan::AudioComponent::setSampleRate (rate);
+        log.push_back (300 + number);
+    }
+
+    ~GainEffect() override { log.push_back (400 + number); }
 
     int number;
     float gain;
@@ -51,7 +65,7 @@ struct Rack
     {
         const float gains[] = { 2.0f, 3.0f, 5.0f, 7.0f };
         for (int i = 0; i < numEffects; ++i)
-            EXPECT_EQ (rack.addEffect (new GainEffect (i, gains[i], log)), i);
+            EXPECT_EQ (rack.addEffect (new GainEffect (i, i < 4 ? gains[i] : 1.0f, log)), i);
         rack.order = &order;
     }
 
@@ -68,9 +82,10 @@ struct Rack
         return left[0];
     }
 
+    // First, so the effects can still log while the rack deletes them.
+    std::vector<int> log;
     tessan::EffectRack rack;
     tessan::EffectRackOrder order;
-    std::vector<int> log;
 };
 } // namespace
 
@@ -160,12 +175,81 @@ TEST (EffectRack, PreparesEveryEffectInNumberOrderWhateverTheOrder)
 {
     Rack r (3, 3);
     r.order.setOrder ({ 2, 0, 1 });
+    // Off or on makes no difference.
+    r.rack.getEffect (1)->isOn = true;
     r.rack.prepare (48000.0, 256, 2);
-    EXPECT_EQ (r.log, (std::vector<int>{ 100, 101, 102 }));
+    // Each effect's prepare sets its rate through setSampleRate first.
+    EXPECT_EQ (r.log, (std::vector<int>{ 300, 100, 301, 101, 302, 102 }));
     for (auto* e : r.rack.effects)
     {
         EXPECT_EQ (e->sampleRate, 48000.0);
         EXPECT_EQ (e->samplesPerBlock, 256);
         EXPECT_EQ (e->numChannels, 2);
     }
+    // The rack itself keeps nothing.
+    EXPECT_EQ (r.rack.sampleRate, 44100.0);
+    EXPECT_EQ (r.rack.samplesPerBlock, 0);
+
+    r.log.clear();
+    r.rack.setSampleRate (96000.0);
+    EXPECT_EQ (r.log, (std::vector<int>{ 300, 301, 302 }));
+    EXPECT_EQ (r.rack.getEffect (2)->sampleRate, 96000.0);
+    EXPECT_EQ (r.rack.sampleRate, 44100.0);
+}
+
+TEST (EffectRack, TwelveSlotsInAUserOrder)
+{
+    Rack r (12, 12);
+    EXPECT_EQ (r.rack.numEffects, 12);
+    r.order.setOrder ({ 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+    for (auto* e : r.rack.effects)
+        e->isOn = true;
+    r.run();
+    EXPECT_EQ (r.log, (std::vector<int>{ 11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 }));
+
+    // One slot named twice runs twice; the slot it displaced never runs.
+    r.order.setOrder ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 3, 11 });
+    r.run();
+    EXPECT_EQ (r.log, (std::vector<int>{ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 3, 11 }));
+
+    // All off: the block is left bit for bit.
+    for (auto* e : r.rack.effects)
+        e->isOn = false;
+    float left[3] = { 0.1f, -0.7f, 1.0e-30f }, right[3] = { 2.0f, 0.0f, -0.3f };
+    r.log.clear();
+    r.rack.process (left, right, 3);
+    EXPECT_TRUE (r.log.empty());
+    EXPECT_EQ (left[0], 0.1f);
+    EXPECT_EQ (left[2], 1.0e-30f);
+    EXPECT_EQ (right[2], -0.3f);
+}
+
+TEST (EffectRack, TheBufferFormRunsEachEffectsBufferProcess)
+{
+    Rack r (3, 3);
+    r.order.setOrder ({ 2, 0, 1 });
+    r.rack.getEffect (0)->isOn = true;
+    r.rack.getEffect (2)->isOn = true;
+    juce::AudioBuffer<float> buffer (2, 8);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0f, 8);
+    r.rack.process (buffer);
+    EXPECT_EQ (r.log, (std::vector<int>{ 202, 200 }));
+    EXPECT_EQ (buffer.getSample (1, 7), 10.0f);
+}
+
+TEST (EffectRack, AddingNamesTheEffectAndTheRackDeletesFromTheLast)
+{
+    std::vector<int> log;
+    {
+        tessan::EffectRack rack;
+        EXPECT_EQ (rack.addEffect ("Reverb", new GainEffect (0, 1.0f, log)), 0);
+        EXPECT_EQ (rack.addEffect ("Delay", new GainEffect (1, 1.0f, log)), 1);
+        EXPECT_EQ (rack.addEffect (new GainEffect (2, 1.0f, log)), 2);
+        EXPECT_EQ (rack.getEffect (0)->name, "Reverb");
+        EXPECT_EQ (rack.findEffect ("Delay"), rack.getEffect (1));
+        EXPECT_EQ (rack.getEffect (2)->name, "Gain 2");
+        EXPECT_EQ (rack.getNumEffects(), 3);
+    }
+    EXPECT_EQ (log, (std::vector<int>{ 402, 401, 400 }));
 }
