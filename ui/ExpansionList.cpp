@@ -75,12 +75,6 @@ void ExpansionList::FileThread::queue (const Request& request)
     }
 }
 
-bool ExpansionList::FileThread::isBusy()
-{
-    const std::lock_guard<std::mutex> guard (lock);
-    return runActive;
-}
-
 juce::ThreadPoolJob::JobStatus ExpansionList::FileThread::runJob()
 {
     for (;;)

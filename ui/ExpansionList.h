@@ -45,7 +45,6 @@ public:
 
         // Message thread.
         void queue (const Request& request);
-        bool isBusy();
         JobStatus runJob() override;
 
         // Packs `baseFolder` / name into `baseFolder` / (name + ".dravikExpansion").

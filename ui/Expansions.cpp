@@ -72,7 +72,7 @@ void Expansions::buttonClicked (juce::Button* button)
     }
     else if (button == &importButton)
     {
-        juce::WeakReference<Expansions> page (this);
+        juce::Component::SafePointer<Expansions> page (this);
         FileChooserPresenter::get().chooseFile (
             "Please locate and select the expansion you want to install...",
             juce::File::getSpecialLocation (juce::File::userHomeDirectory), packagePattern,

@@ -45,6 +45,5 @@ public:
     juce::String openerProgram{ "xdg-open" };
 
 private:
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Expansions)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Expansions)
 };
