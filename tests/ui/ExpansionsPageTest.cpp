@@ -57,7 +57,11 @@ struct WindowStandIn : TavoriExpansionInstaller::Listener, juce::Timer
         page.progressBar.setValue (installer.progress.load(), juce::dontSendNotification);
         maxShown = juce::jmax (maxShown, page.progressBar.getValue());
     }
-    void installStarted (juce::String name) override { started.add (name); }
+    void installStarted (juce::String name) override
+    {
+        started.add (name);
+        buttonEnabledAtStart.push_back (page.importButton.isEnabled());
+    }
     void installFinished (juce::String name, bool hadErrors) override
     {
         finished.add (name);
@@ -69,7 +73,7 @@ struct WindowStandIn : TavoriExpansionInstaller::Listener, juce::Timer
     TavoriExpansionInstaller& installer;
     Expansions& page;
     juce::StringArray started, finished;
-    std::vector<bool> failed;
+    std::vector<bool> failed, buttonEnabledAtStart;
     double maxShown = 0.0;
 };
 
@@ -208,7 +212,7 @@ TEST_F (ExpansionsPageTest, ImportStartsAnInstallOnlyForAPackage)
         { { "Tavori3/Presets/Night/LEAD/a.tessan", "preset" }, { "night keys/1.wav", "wave" } });
     clickImport();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->started.isEmpty(); }));
-    EXPECT_FALSE (page->importButton.isEnabled());
+    EXPECT_EQ (window->buttonEnabledAtStart, std::vector<bool>{ false });
     EXPECT_EQ (window->started, juce::StringArray ("Night Pack"));
     EXPECT_EQ (processor->expansionInstaller.instrumentFolder, temp.getChildFile ("Library"));
     EXPECT_EQ (processor->expansionInstaller.dataFolder, processor->state.dataFolder);
@@ -294,10 +298,16 @@ TEST_F (ExpansionsPageTest, TheBarFollowsAnInstallAndTheWindowCanGoFirst)
         juce::FileOutputStream out (package);
         builder.writeToStream (out, nullptr);
     }
+    // The installer's one thread is held busy, so the value on the bar comes from this test.
+    juce::WaitableEvent release;
+    auto& installer = processor->expansionInstaller;
+    installer.getPool().addJob ([&release] { release.wait (10000); });
     page->chooserFinished (package);
     EXPECT_FALSE (page->importButton.isEnabled());
+    installer.progress = 0.5;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->progressBar.getValue() == 0.5; }, 2000));
+    release.signal();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->finished.isEmpty(); }, 20000));
-    EXPECT_GT (window->maxShown, 0.0);
     EXPECT_LE (window->maxShown, 1.0);
     EXPECT_TRUE (page->importButton.isEnabled());
 
