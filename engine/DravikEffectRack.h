@@ -1,25 +1,24 @@
 #pragma once
 
-#include "Chorus.h"
-#include "Delay.h"
 #include "LFOPanner.h"
 #include "MultiDistortion.h"
 #include "MultiEQ.h"
-#include "Phaser.h"
 #include "ReverseEffect.h"
 #include "TranceGate.h"
 #include "Tremolo.h"
 #include "Vibrato.h"
 
+#include "dsp/Delay.h"
 #include "dsp/EffectRack.h"
+#include "dsp/MegaChorus.h"
 #include "dsp/MultiReverb.h"
+#include "dsp/Phaser.h"
 #include "dsp/ZelCompressor.h"
 #include "state/PluginState.h"
 
 // The instrument's one effect rack: twelve effects numbered in the order they
-// are added, which is the numbering the saved rack order uses. Only the
-// reverb's algorithm selector and the bookkeeping around the effects are real
-// so far; every effect passes audio through unchanged until it is built.
+// are added, which is the numbering the saved rack order uses. Effects not
+// built yet pass audio through unchanged.
 class DravikEffectRack : public tessan::EffectRack
 {
 public:
@@ -57,9 +56,9 @@ public:
     // Typed views of effects the rack owns.
     tessan::MultiReverb* reverb = nullptr;
     tessan::ZelCompressor* compressor = nullptr;
-    Phaser* phaser = nullptr;
-    Chorus* chorus = nullptr;
-    Delay* delay = nullptr;
+    tessan::Phaser* phaser = nullptr;
+    tessan::MegaChorus* chorus = nullptr;
+    tessan::Delay* delay = nullptr;
     LFOPanner* panner = nullptr;
     TranceGate* tranceGate = nullptr;
     MultiEQ* eq = nullptr;

@@ -1,6 +1,7 @@
 #include "DravikMPESynthesiser.h"
 
 #include "Identifiers.h"
+#include "audio/PolledFloat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -570,7 +571,7 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
 
     if (values != nullptr && numSamples > 0)
         for (int r = 0; r < numLfoRows; ++r)
-            values[rows[r].index] = rows[r].dest[end - 1];
+            tessan::PolledFloat::write (&values[rows[r].index], rows[r].dest[end - 1]);
 }
 
 void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples)
@@ -591,7 +592,7 @@ void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples
             continue;
         juce::FloatVectorOperations::addWithMultiply (dest + first, source + first, row->modAmt, numSamples);
         if (values != nullptr)
-            values[row->dest] = dest[first];
+            tessan::PolledFloat::write (&values[row->dest], dest[first]);
     }
 }
 
@@ -648,7 +649,7 @@ void DravikMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
             {
                 juce::FloatVectorOperations::clear (dest + first, count);
                 if (values != nullptr)
-                    values[row->dest] = 0.0f;
+                    tessan::PolledFloat::write (&values[row->dest], 0.0f);
             }
         }
     }
@@ -666,7 +667,7 @@ void DravikMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
                 continue;
             juce::FloatVectorOperations::clear (dest + first, count);
             if (values != nullptr)
-                values[row->dest] = 0.0f;
+                tessan::PolledFloat::write (&values[row->dest], 0.0f);
             if (row->enabled && sourceBuffer (row->source) != nullptr && numLfoRows < (int) lfoRows.size())
                 lfoRows[(size_t) numLfoRows++] = row;
         }

@@ -3,6 +3,7 @@
 #include "WaveChannels.h"
 
 #include "Identifiers.h"
+#include "audio/PolledFloat.h"
 #include "state/Rounding.h"
 
 #include <algorithm>
@@ -157,7 +158,7 @@ DravikVoice::~DravikVoice()
 {
     state->matrixState->removeListener (this);
     for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
-        state->matrixState->destinationValues[dest] = 0.0f;
+        tessan::PolledFloat::write (&state->matrixState->destinationValues[dest], 0.0f);
     modulationMatrix.reset();
 }
 
@@ -252,7 +253,7 @@ void DravikVoice::clearVoice()
     releaseTriggered = false;
     clearCurrentNote();
     for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
-        state->matrixState->destinationValues[dest] = 0.0f;
+        tessan::PolledFloat::write (&state->matrixState->destinationValues[dest], 0.0f);
     restartPlayers();
 }
 
@@ -885,7 +886,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         {
             if (n > 0)
                 juce::FloatVectorOperations::clear (d + s, n);
-            matrixState.destinationValues[dest] = 0.0f;
+            tessan::PolledFloat::write (&matrixState.destinationValues[dest], 0.0f);
         }
     }
     if (n <= 0 || output.getNumChannels() < 2)
@@ -1034,7 +1035,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         // The pitch is left as the last sample sets it.
         setPitch (e - 1);
         for (int r = 0; r < numRows; ++r)
-            matrixState.destinationValues[rows[r].index] = rows[r].dest[e - 1];
+            tessan::PolledFloat::write (&matrixState.destinationValues[rows[r].index], rows[r].dest[e - 1]);
 
         // A free-running LFO is the synthesiser's shared one.
         const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
@@ -1054,7 +1055,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         if (d == nullptr || src == nullptr)
             continue;
         juce::FloatVectorOperations::addWithMultiply (d + s, src + s, row->modAmt, n);
-        matrixState.destinationValues[dest] = d[s];
+        tessan::PolledFloat::write (&matrixState.destinationValues[dest], d[s]);
     }
 
     // 7. Master pitch.

@@ -191,9 +191,11 @@ void MainUI::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff161616));
 
-    // Bar sliders draw only their value; the wells show where the wheels and
-    // meters are when they stand at zero.
-    for (auto* c : { pitchWheelKnob.get(), modWheelKnob.get(), leftMeter.get(), rightMeter.get() })
+    // Bar sliders draw only their value and the scope only its traces; the
+    // wells show where the wheels, meters and scope are at rest.
+    const std::initializer_list<juce::Component*> atRest{ pitchWheelKnob.get(), modWheelKnob.get(),
+                                                          leftMeter.get(), rightMeter.get(), scope.get() };
+    for (auto* c : atRest)
     {
         const auto well = c->getBounds().toFloat().expanded (2.0f);
         g.setColour (juce::Colour (0xff2c2c2c));

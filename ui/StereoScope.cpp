@@ -2,72 +2,74 @@
 
 #include "ui/TessanDefaultLookAndFeel.h"
 
-StereoScope::StereoScope()
+namespace
 {
-    startTimer (timerIntervalMs);
+float advanceHue (float shift)
+{
+    return shift + 0.002f < 1.0f ? shift + 0.002f : shift - 0.998f;
 }
+} // namespace
 
-StereoScope::~StereoScope()
+StereoScope::~StereoScope() = default;
+
+void StereoScope::drawVisual()
 {
-    stopTimer();
-}
+    const int w = visualWidth;
+    const float h = (float) getHeight();
+    const int points = w / 2;
+    const auto y = [h] (float v) { return (v * 0.5f + 0.5f) * h; };
 
-void StereoScope::audioCallback (const juce::AudioBuffer<float>& buffer)
-{
-    if (blockWaiting.load (std::memory_order_acquire))
-        return;
+    image.clear (image.getBounds());
+    juce::Graphics g (image);
 
-    const int n = juce::jmin (blockLength, buffer.getNumSamples());
-    const int channels = buffer.getNumChannels();
-    for (int i = 0; i < n; ++i)
-    {
-        incomingLeft[(size_t) i] = channels > 0 ? buffer.getSample (0, i) : 0.0f;
-        incomingRight[(size_t) i] = channels > 1 ? buffer.getSample (1, i) : incomingLeft[(size_t) i];
-    }
-    incomingLength = n;
-    blockWaiting.store (true, std::memory_order_release);
-}
+    const auto base =
+        findColour (tessan::TessanDefaultLookAndFeel::mainColourId, false).withAlpha ((juce::uint8) 0x99);
+    const auto accent = base.withRotatedHue (0.33333334f);
+    const juce::PathStrokeType stroke (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
 
-bool StereoScope::takeWaitingBlock()
-{
-    if (!blockWaiting.load (std::memory_order_acquire))
-        return false;
-    shownLeft = incomingLeft;
-    shownRight = incomingRight;
-    shownLength = incomingLength;
-    blockWaiting.store (false, std::memory_order_release);
-    return true;
-}
-
-void StereoScope::timerCallback()
-{
-    if (takeWaitingBlock() && isShowing())
-        repaint();
-}
-
-void StereoScope::paint (juce::Graphics& g)
-{
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
-    const auto colour = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
-
-    // Frame and zero line, so the scope is seen before any sound arrives.
-    g.setColour (colour.withAlpha (0.25f));
-    g.drawRect (getLocalBounds(), 1);
-    g.drawHorizontalLine (getHeight() / 2, 0.0f, w);
-
-    auto trace = [&] (const std::array<float, blockLength>& samples, juce::Colour c)
+    // Sample 0 is never drawn; the points cycle through samples 1 to 511.
+    auto buildTrace = [&] (const float* samples, float xOffset)
     {
         juce::Path path;
+        path.preallocateSpace (3 * (points + 2));
         path.startNewSubPath (0.0f, h * 0.5f);
-        for (int i = 0; i < shownLength; ++i)
+        if (w > 1)
         {
-            const auto v = juce::jlimit (-1.0f, 1.0f, samples[(size_t) i]);
-            path.lineTo (w * (float) i / (float) juce::jmax (1, shownLength - 1), (v * 0.5f + 0.5f) * h);
+            int j = 1;
+            for (int k = 1; k <= points; ++k)
+            {
+                path.lineTo (2.0f * (float) k + xOffset, y (samples[j]));
+                j = j < blockLength - 1 ? j + 1 : 1;
+            }
         }
-        g.setColour (c);
-        g.strokePath (path, juce::PathStrokeType (1.5f));
+        return path;
     };
-    trace (shownLeft, colour.withRotatedHue (0.33333334f));
-    trace (shownRight, colour);
+    auto fill = [&] (juce::Path& path, juce::Colour colour)
+    {
+        g.setGradientFill (juce::ColourGradient (colour, 0.0f, 0.0f, colour, 0.0f, h, false));
+        g.fillPath (path);
+    };
+
+    // The trace is stroked, then closed back to the centre line and filled.
+    // Without trace points the stroke is the straight segment itself.
+    auto outline = [&] (juce::Path& path, juce::Colour colour)
+    {
+        if (w <= 1)
+            path.lineTo ((float) w + 1.0f, h * 0.5f);
+        g.setColour (colour);
+        g.strokePath (path, stroke);
+        if (w > 1)
+            path.lineTo ((float) w + 1.0f, h * 0.5f);
+    };
+
+    auto left = buildTrace (publishedLeft, 0.0f);
+    outline (left, accent.withBrightness (0.1f));
+    fill (left, accent.withRotatedHue (leftHueShift));
+
+    auto right = buildTrace (publishedRight, 1.0f);
+    outline (right, base.withBrightness (0.1f));
+    const auto rightFill = base.withRotatedHue (rightHueShift);
+    rightHueShift = advanceHue (rightHueShift);
+    leftHueShift = advanceHue (leftHueShift);
+    fill (right, rightFill);
 }

@@ -1,82 +1,100 @@
 #include "dsp/MultiReverb.h"
 
-#include "dsp/ConvolutionReverb.h"
-
 namespace tessan
 {
-MultiReverb::MultiReverb()
-    : ReverbBase ("Reverb")
+MultiReverb::~MultiReverb()
 {
-    algorithms.add (new ReverbBase ("Plate"));
-    algorithms.add (new ReverbBase ("Room"));
-    algorithms.add (new ReverbBase ("AR1"));
-    algorithms.add (new ConvolutionReverb());
+    for (int i = algorithms.size(); --i >= 0;)
+        algorithms.remove (i);
 }
 
 void MultiReverb::setAlgorithm (int index)
 {
-    selectedAlgorithm.store (juce::jlimit (0, (int) numAlgorithms - 1, index));
+    currentAlgorithm.exchange (juce::jlimit (0, (int) numAlgorithms - 1, index));
 }
 
 void MultiReverb::process (float* left, float* right, int numSamples)
 {
-    algorithms.getUnchecked (selectedAlgorithm.load())->process (left, right, numSamples);
+    if (auto* algorithm = algorithms[currentAlgorithm.load()])
+        algorithm->process (left, right, numSamples);
 }
 
 void MultiReverb::prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels)
 {
-    ReverbBase::prepare (newSampleRate, newSamplesPerBlock, newNumChannels);
+    AudioComponent::setSampleRate (newSampleRate);
+    samplesPerBlock = newSamplesPerBlock;
+    numChannels = newNumChannels;
     for (auto* a : algorithms)
         a->prepare (newSampleRate, newSamplesPerBlock, newNumChannels);
+    sendHighCut();
 }
 
-void MultiReverb::setPreDelay (float milliseconds)
+void MultiReverb::setSampleRate (double newSampleRate)
 {
-    ReverbBase::setPreDelay (milliseconds);
+    AudioComponent::setSampleRate (newSampleRate);
     for (auto* a : algorithms)
-        a->setPreDelay (milliseconds);
+        a->setSampleRate (newSampleRate);
+    sendHighCut();
+}
+
+float MultiReverb::highCutCoefficient (float hertz, double rate)
+{
+    const auto value = (float) (1.0 + (double) hertz / (rate * -0.5));
+    return std::isfinite (value) ? juce::jmax (-0.99f, value) : 0.0f;
+}
+
+void MultiReverb::sendHighCut()
+{
+    if (!highCutGiven)
+        return;
+    const float value = highCutInHertz ? highCutCoefficient (highCutValue, sampleRate) : highCutValue;
+    for (auto* a : algorithms)
+        a->setHighCut (value);
 }
 
 void MultiReverb::setHighCut (float hertz)
 {
-    ReverbBase::setHighCut (hertz);
-    for (auto* a : algorithms)
-        a->setHighCut (hertz);
+    highCutValue = hertz;
+    highCutGiven = true;
+    sendHighCut();
 }
 
-void MultiReverb::setDecayTime (float size)
+void MultiReverb::setPreDelay (float milliseconds)
 {
-    ReverbBase::setDecayTime (size);
     for (auto* a : algorithms)
-        a->setDecayTime (size);
+        a->setPreDelay (milliseconds);
 }
 
-void MultiReverb::setDamping (float amount)
+void MultiReverb::setDecayTime (float value)
 {
-    ReverbBase::setDamping (amount);
     for (auto* a : algorithms)
-        a->setDamping (amount);
+        a->setDecayTime (value);
 }
 
-void MultiReverb::setMix (float wet)
+void MultiReverb::setDamping (float value)
 {
-    ReverbBase::setMix (wet);
     for (auto* a : algorithms)
-        a->setMix (wet);
+        a->setDamping (value);
 }
 
-void MultiReverb::setModulationDepth (float depth)
+void MultiReverb::setMix (float value)
 {
-    ReverbBase::setModulationDepth (depth);
+    mix = value;
+    for (auto* a : algorithms)
+        a->setMix (value);
+}
+
+void MultiReverb::setModulationDepth (double depth)
+{
     for (auto* a : algorithms)
         a->setModulationDepth (depth);
 }
 
-void MultiReverb::setWidth (float stereoWidth)
+void MultiReverb::setWidth (float value)
 {
-    ReverbBase::setWidth (stereoWidth);
+    width = value;
     for (auto* a : algorithms)
-        a->setWidth (stereoWidth);
+        a->setWidth (value);
 }
 
 void MultiReverb::loadImpulseResponse (const juce::File& file, bool flag, size_t size)

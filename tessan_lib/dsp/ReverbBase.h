@@ -1,47 +1,150 @@
 #pragma once
 
 #include "dsp/AudioComponent.h"
+#include "dsp/InterpolatedDelay.h"
+#include "dsp/LinearRamp.h"
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
-
 namespace tessan
 {
-// Interface of the reverb algorithms. The base keeps every setting it is
-// given and passes audio through unchanged: an algorithm that has no sound of
-// its own yet is a plain ReverbBase with its name.
+// Interface of the reverb algorithms, with what they share: the settings'
+// ramps, the mix and width laws, the output gains and the seven per-sample
+// modulation inputs. Setters and reset run on the message thread under the
+// processor's callback lock, so they never overlap a block.
 class ReverbBase : public AudioComponent
 {
 public:
-    explicit ReverbBase (const juce::String& algorithmName);
+    // The modulation inputs, in the order of modulationDestinations.
+    enum ModulationInput
+    {
+        preDelayInput = 0,
+        sizeInput,
+        modulationInput, // read by no algorithm
+        widthInput,
+        mixInput,
+        dampingInput,
+        highCutInput,
+        numModulationInputs
+    };
+
+    // The destinations the rack wires to each input.
+    static constexpr int defaultDestinations[numModulationInputs] = { 23, 24, 29, 25, 26, 28, 27 };
+
+    explicit ReverbBase (const juce::String& algorithmName = {}) { name = algorithmName; }
 
     using AudioComponent::process;
-    float process (float sample) override { return sample; }
+    // An algorithm without a sound of its own leaves the block as it is.
     void process (float*, float*, int) override {}
+    // Stores the rate and sets every ramp's length to 30 ms.
+    void setSampleRate (double newSampleRate) override;
 
-    virtual void setPreDelay (float milliseconds) { preDelay.store (milliseconds); }
-    virtual void setHighCut (float hertz) { highCut.store (hertz); }
-    virtual void setDecayTime (float size) { decayTime.store (size); }
-    virtual void setDamping (float amount) { damping.store (amount); }
-    virtual void setMix (float wet) { mix.store (wet); }
-    virtual void setModulationDepth (float depth) { modulationDepth.store (depth); }
-    virtual void setWidth (float stereoWidth) { width.store (stereoWidth); }
-    // Only the convolution algorithm uses an impulse response; the others ignore it.
-    virtual void loadImpulseResponse (const juce::File& file, bool, size_t size) {}
-    // Clears the running state (tails, delay lines). The base has none.
+    virtual void setPreDelay (float milliseconds) { preDelayRamp.setTarget (milliseconds); }
+    virtual void setHighCut (float value) {}
+    // The tank's feedback gain, the "Size" value 0..1 unchanged.
+    virtual void setDecayTime (float value) { decayRamp.setTarget (value); }
+    virtual void setDamping (float value) {}
+    virtual void setMix (float value);
+    virtual void setModulationDepth (double depth) {}
+    virtual void setWidth (float value);
+    virtual void loadImpulseResponse (const juce::File& file, bool flag, size_t size) {}
     virtual void reset() {}
 
-    // Written by the parameter callbacks, read by the audio thread.
-    std::atomic<float> preDelay{ 0.0f };
-    std::atomic<float> highCut{ 18000.0f };
-    std::atomic<float> decayTime{ 0.5f };
-    std::atomic<float> damping{ 0.7f };
-    std::atomic<float> mix{ 0.5f };
-    std::atomic<float> modulationDepth{ 0.0f };
-    std::atomic<float> width{ 0.5f };
-    // The global modulation matrix's destination buffers, by destination id.
+    int modulationDestinations[numModulationInputs] = { -1, -1, -1, -1, -1, -1, -1 };
+    // The modulation matrix's destination buffers; null: no modulation.
     float* const* modulationBuffers = nullptr;
+
+    float mix = 0.0f;
+    LinearRamp preDelayRamp, decayRamp, dampingRamp, dryRamp, directRamp, crossRamp;
+    float width = 0.5f;
+    float wetLevel = 0.5f;
+    float dryLevel = 0.5f;
+
+    // The inputs' buffers for one block (null where unwired). A block longer
+    // than the destination buffers is not modulated: they hold no more.
+    struct Inputs
+    {
+        const float* buffer[numModulationInputs] = {};
+    };
+    Inputs fetchInputs (int numSamples) const noexcept;
+
+    // A one-pole {coefficient, state} pair: s = (s - x) g + x.
+    struct OnePole
+    {
+        float coefficient = 0.0f;
+        float state = 0.0f;
+        inline float lowPass (float x) noexcept { return state = (state - x) * coefficient + x; }
+        inline float highPass (float x) noexcept { return x - lowPass (x); }
+    };
+
+    // The LFO sine of plate and room: about -sin (2 pi phase).
+    static float lfoSine (float phase) noexcept;
+    // Advances an inline LFO phase by one step and returns its sine.
+    static inline float advanceLfo (float& phase, float increment) noexcept
+    {
+        float p = phase + increment;
+        if (p >= 1.0f)
+            p -= 1.0f;
+        phase = p;
+        return lfoSine (p);
+    }
+
+    // setDelay for a line moved every sample: the same read position, without
+    // recomputing the line's fixed output gain.
+    static inline void moveDelay (InterpolatedDelay& line, double milliseconds) noexcept
+    {
+        line.delayMilliseconds = milliseconds;
+        line.delaySamples = milliseconds * 0.001 * line.sampleRate;
+        const int whole = (int) line.delaySamples;
+        line.fraction = (float) (line.delaySamples - whole);
+        int r = line.writeIndex - whole;
+        while (r < 0 && line.bufferLength > 0)
+            r += line.bufferLength;
+        line.readIndex = r;
+    }
+
+    // tap (t) for 0 <= t < the buffer's length, which every output tap of
+    // the algorithms is: one wrap instead of a modulo.
+    static inline float tapWithin (const InterpolatedDelay& line, float t) noexcept
+    {
+        const int n = (int) t;
+        int i = line.writeIndex - n;
+        if (i < 0)
+            i += line.bufferLength;
+        const float y0 = line.buffer[i];
+        const float y1 = line.buffer[(i <= 0 ? line.bufferLength : i) - 1];
+        return y0 + (y1 - y0) * (t - (float) n);
+    }
+
+protected:
+    // Per sample, in this order: size (returns the feedback gain), pre-delay,
+    // mix, width. High cut and damping are the algorithm's own.
+    inline float modulatedFeedback (const Inputs& in, int i) noexcept
+    {
+        float k = decayRamp.getNextValue();
+        // Size plus modulation past 1 would let the tank grow without end.
+        if (in.buffer[sizeInput] != nullptr)
+            k = juce::jlimit (0.0f, 1.0f, k + in.buffer[sizeInput][i]);
+        return k;
+    }
+    inline void modulatePreDelay (const Inputs& in, int i, InterpolatedDelay& line) noexcept
+    {
+        if (in.buffer[preDelayInput] != nullptr)
+            moveDelay (line,
+                       juce::jlimit (0.0f, 499.0f,
+                                     preDelayRamp.getNextValue() + 499.0f * in.buffer[preDelayInput][i]));
+    }
+    void modulateMixAndWidth (const Inputs& in, int i) noexcept;
+
+    // The output stage of plate, room and AR1.
+    inline void writeOutput (float* left, float* right, int i, float outputA, float outputB) noexcept
+    {
+        const float dry = dryRamp.getNextValue();
+        const float direct = directRamp.getNextValue();
+        const float cross = crossRamp.getNextValue();
+        left[i] = dry * left[i] + direct * outputA + cross * outputB;
+        right[i] = dry * right[i] + direct * outputB + cross * outputA;
+    }
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReverbBase)

@@ -108,6 +108,13 @@ public:
     // clears the one it reads.
     bool loaded = false;
     bool loaded2 = false;
+    // Progress of a load in 0..1 (1 when none runs); a loader on another thread
+    // writes it through PolledFloat, the selector polls it.
+    float loadProgress = 1.0f;
+    // While set, the selector's position stops following its slider and modulation.
+    bool hold = false;
+    // The table holds several frames (numberOfWavetables, getWavetable).
+    bool isMultiFrame = false;
 
 protected:
     // Makes next the table's storage, then waits until no reader still reads the

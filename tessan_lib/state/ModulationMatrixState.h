@@ -66,7 +66,8 @@ public:
     int getNumRows() const { return numRows; }
 
     //==============================================================================
-    // Written by the audio thread while the matrix is summed, read by the knobs.
+    // Written by the audio thread while the matrix is summed, read by the knobs;
+    // both sides go through PolledFloat (relaxed atomics).
     float destinationValues[numDestinationValues] = {};
     int firstGlobalDestination = 129;
 

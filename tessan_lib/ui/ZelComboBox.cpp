@@ -1,5 +1,6 @@
 #include "ui/ZelComboBox.h"
 
+#include "audio/PolledFloat.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <cmath>
@@ -126,7 +127,7 @@ void ZelComboBox::timerCallback()
 {
     if (progressValue == nullptr)
         return;
-    const float value = *progressValue;
+    const float value = PolledFloat::read (progressValue);
     if (!sameProgress (value, lastProgressValue))
     {
         repaint();
@@ -213,7 +214,7 @@ void ZelComboBox::paintOverChildren (juce::Graphics& g)
 {
     if (progressValue == nullptr)
         return;
-    const float value = *progressValue;
+    const float value = PolledFloat::read (progressValue);
     if (std::isnan (value) || value == 1.0f)
         return;
     g.setColour (findColour (TessanDefaultLookAndFeel::mainColourId));

@@ -1,8 +1,8 @@
 #include "processor/ProcessorFixture.h"
 
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
-#include "dsp/ConvolutionReverb.h"
 #include "starter_library/StarterLibraryWriter.h"
 #include "support/LockProbe.h"
 #include "support/MessageLoop.h"
@@ -55,9 +55,9 @@ protected:
         return file;
     }
 
-    tessan::ConvolutionReverb& convolver() const
+    ConvolutionReverb& convolver() const
     {
-        return *dynamic_cast<tessan::ConvolutionReverb*> (
+        return *dynamic_cast<ConvolutionReverb*> (
             processor->effectRack.reverb->getAlgorithm (tessan::MultiReverb::convolver));
     }
 
@@ -572,7 +572,7 @@ bool eqFilterIsClear (MultiEQ& eq, int index)
 {
     auto& f = eq.filters[index];
     const juce::SpinLock::ScopedLockType sl (f.lock);
-    return f.z1 == 0.0f && f.z2 == 0.0f;
+    return f.state1 == 0.0f && f.state2 == 0.0f;
 }
 } // namespace
 
@@ -587,26 +587,27 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
 
     // Audio history in every effect that keeps some.
     auto& delay = *rack.delay;
-    ASSERT_FALSE (delay.leftLine.empty());
-    std::fill (delay.leftLine.begin(), delay.leftLine.end(), 0.5f);
-    std::fill (delay.rightLine.begin(), delay.rightLine.end(), -0.5f);
-    delay.writePosition = 17;
-    delay.readPosition[0] = delay.readPosition[1] = 3.5;
-    delay.filterState[0] = delay.filterState[1] = 0.25f;
-    delay.lowCutState[0] = delay.lowCutState[1] = 0.125f;
+    ASSERT_FALSE (delay.lineLeft.empty());
+    std::fill (delay.lineLeft.begin(), delay.lineLeft.end(), 0.5f);
+    std::fill (delay.lineRight.begin(), delay.lineRight.end(), -0.5f);
+    delay.indexLeft = 17;
+    delay.indexRight = 3;
+    delay.dampingStateLeft = delay.dampingStateRight = 0.25f;
+    delay.lowCutStateLeft = delay.lowCutStateRight = 0.125f;
     auto& eq = *rack.eq;
     for (auto& f : eq.filters)
-        f.z1 = f.z2 = 1.0f;
+        f.state1 = f.state2 = 1.0f;
     auto& phaser = *rack.phaser;
-    for (auto& channel : phaser.allPassState)
-        std::fill (std::begin (channel), std::end (channel), 0.75f);
-    phaser.feedbackState[0] = phaser.feedbackState[1] = 0.75f;
+    for (auto& stage : phaser.stages)
+        stage.coefficient = stage.state = 0.75f;
+    phaser.lastOutput = 0.5f;
+    phaser.lfoAngle = 1.25f;
     auto& compressor = *rack.compressor;
     ASSERT_GT (compressor.lookAheadBuffer.getNumSamples(), 0);
-    for (auto* buffer : { &compressor.lookAheadBuffer, &compressor.gainBuffer })
-        for (int ch = 0; ch < buffer->getNumChannels(); ++ch)
-            juce::FloatVectorOperations::fill (buffer->getWritePointer (ch), 0.5f, buffer->getNumSamples());
-    compressor.bufferPosition = 9;
+    for (int ch = 0; ch < compressor.lookAheadBuffer.getNumChannels(); ++ch)
+        juce::FloatVectorOperations::fill (compressor.lookAheadBuffer.getWritePointer (ch), 0.5f,
+                                           compressor.lookAheadBuffer.getNumSamples());
+    compressor.lookAheadIndex = 9;
 
     const auto preset = settingsRoot().getChildFile ("Effects.tessan");
     ASSERT_TRUE (p.state.savePreset (preset));
@@ -635,7 +636,7 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
             10000);
         // Tested while the filter is still held, so that the thread can go on
         // either way.
-        const bool lockedFilterUntouched = eq.filters[lockedFilter].z1 == 1.0f;
+        const bool lockedFilterUntouched = eq.filters[lockedFilter].state1 == 1.0f;
         const bool loadWaited = !loaded.load();
         {
             const juce::SpinLock::ScopedUnlockType release (eq.filters[lockedFilter].lock);
@@ -652,22 +653,25 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
     EXPECT_GE (probe->resets.load(), 1);
     EXPECT_TRUE (probe->lockHeld.load());
     EXPECT_TRUE (
-        std::all_of (delay.leftLine.begin(), delay.leftLine.end(), [] (float s) { return s == 0.0f; }));
+        std::all_of (delay.lineLeft.begin(), delay.lineLeft.end(), [] (float s) { return s == 0.0f; }));
     EXPECT_TRUE (
-        std::all_of (delay.rightLine.begin(), delay.rightLine.end(), [] (float s) { return s == 0.0f; }));
-    EXPECT_EQ (delay.writePosition, 0);
-    EXPECT_EQ (delay.readPosition[0], 0.0);
-    EXPECT_EQ (delay.readPosition[1], 0.0);
-    EXPECT_EQ (delay.filterState[1], 0.0f);
-    EXPECT_EQ (delay.lowCutState[1], 0.0f);
-    for (auto& channel : phaser.allPassState)
-        for (float s : channel)
-            EXPECT_EQ (s, 0.0f);
-    EXPECT_EQ (phaser.feedbackState[0], 0.0f);
-    EXPECT_EQ (phaser.feedbackState[1], 0.0f);
+        std::all_of (delay.lineRight.begin(), delay.lineRight.end(), [] (float s) { return s == 0.0f; }));
+    EXPECT_EQ (delay.indexLeft, 0);
+    EXPECT_EQ (delay.indexRight, 0);
+    EXPECT_EQ (delay.dampingStateLeft, 0.0f);
+    EXPECT_EQ (delay.dampingStateRight, 0.0f);
+    EXPECT_EQ (delay.lowCutStateLeft, 0.0f);
+    EXPECT_EQ (delay.lowCutStateRight, 0.0f);
+    for (auto& stage : phaser.stages)
+    {
+        EXPECT_EQ (stage.coefficient, 0.0f);
+        EXPECT_EQ (stage.state, 0.0f);
+    }
+    // The phaser's feedback sample and LFO are not history the load clears.
+    EXPECT_EQ (phaser.lastOutput, 0.5f);
+    EXPECT_EQ (phaser.lfoAngle, 1.25f);
     EXPECT_EQ (compressor.lookAheadBuffer.getMagnitude (0, compressor.lookAheadBuffer.getNumSamples()), 0.0f);
-    EXPECT_EQ (compressor.gainBuffer.getMagnitude (0, compressor.gainBuffer.getNumSamples()), 0.0f);
-    EXPECT_EQ (compressor.bufferPosition, 0);
+    EXPECT_EQ (compressor.lookAheadIndex, 0);
 }
 
 TEST_F (ProcessorPresetLoadTest, ALoadRefreshesTheBandwidthsAndDelaySpeedsInOrder)

@@ -98,14 +98,20 @@ TEST_F (MainUIRegistrationTest, TheScopeHearsBlocksOnlyWhileTheWindowIsOpen)
 {
     openEditor();
     auto& scope = *mainUI().scope;
+    // A full block is passed over when the next sample arrives.
     renderBlock();
-    EXPECT_TRUE (scope.takeWaitingBlock());
-    EXPECT_EQ (scope.shownLength, StereoScope::blockLength);
+    EXPECT_EQ (scope.collectIndex, StereoScope::blockLength);
+    EXPECT_FALSE (scope.blockReady.load());
+    renderBlock();
+    EXPECT_TRUE (scope.blockReady.load());
+    scope.blockReady = false;
 
     // The flag goes first: with it clear the list is not walked.
     processor->audioListenersEnabled = false;
+    const int collected = scope.collectIndex;
     renderBlock();
-    EXPECT_FALSE (scope.takeWaitingBlock());
+    EXPECT_EQ (scope.collectIndex, collected);
+    EXPECT_FALSE (scope.blockReady.load());
     processor->audioListenersEnabled = true;
 
     closeEditor();
@@ -145,7 +151,7 @@ TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFree
         // Each window hears the running audio before it closes again.
         const auto until = juce::Time::getMillisecondCounter() + 10000;
         bool heard = false;
-        while (!(heard = mainUI().scope->takeWaitingBlock()) && juce::Time::getMillisecondCounter() < until)
+        while (!(heard = mainUI().scope->blockReady.load()) && juce::Time::getMillisecondCounter() < until)
             std::this_thread::yield();
         EXPECT_TRUE (heard) << round;
         closeEditor();

@@ -139,6 +139,8 @@ TEST_F (ProcessorStress, TheWholeProcessorUnderConcurrentUse)
     tavori::test::setRanged (p, NUMBER_OF_VOICES, 16.0f);
     p.enableGlobalMPEMode (false);
     p.state.getParameter (SEQ_ON)->setValue (0.0f);
+    // Dry: only without the reverb's seconds-long tail does a hanging note show.
+    p.state.getParameter (REVERB_ONOFF)->setValue (0.0f);
     ASSERT_TRUE (runMessageLoopUntil (
         [&p]
         {

@@ -1,5 +1,7 @@
 #include "validation/ValidationFixture.h"
 
+#include "Identifiers.h"
+
 #include "support/MessageLoop.h"
 
 using namespace tavori::test;
@@ -82,11 +84,18 @@ TEST_F (ProcessorValidationState, ARestoredChunkSavesTheSameBytes)
 // (as a processor that started with it does), and no note of the old one hangs.
 TEST_F (ProcessorValidationState, AStateRestoredWhileNotesPlayTakesOverCleanly)
 {
+    // The reverb's tail carries each render's past into the next: the
+    // comparisons here are between sounds, so both play dry.
     buildWith (findValidationSound ("Warm Haze"));
+    // The chorus's LFOs run on through a load by design, so with it on no two
+    // processors play a note alike; the pad is compared without it.
+    parameter (CHORUS_ONOFF).setValue (0.0f);
+    processor->state.getParameter (REVERB_ONOFF)->setValue (0.0f);
     const auto pad = chunk();
     const auto expected = playNote (60);
 
     buildWith (findValidationSound ("808 Boom"));
+    processor->state.getParameter (REVERB_ONOFF)->setValue (0.0f);
     host->render (chord ({ 36, 43, 48 }, 0, 1000000), 22050, 512);
     restore (pad);
     // The old chord's keys come up after the restore.
@@ -112,6 +121,8 @@ TEST_F (ProcessorValidationState, DamagedChunksLeaveThePreviousSound)
     buildWith (findValidationSound ("Haze And Air"));
     const auto other = chunk();
     buildWith (findValidationSound ("Soft Tines"));
+    // Dry, so each render starts from the same state: a reverb tail would carry the last note's.
+    processor->state.getParameter (REVERB_ONOFF)->setValue (0.0f);
     const auto before = chunk();
     const auto expected = playNote (64);
 

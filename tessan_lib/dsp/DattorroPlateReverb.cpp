@@ -1,0 +1,158 @@
+#include "dsp/DattorroPlateReverb.h"
+
+#include <cmath>
+
+namespace tessan
+{
+namespace
+{
+constexpr double diffuserMs[4] = { 4.761904761904762, 3.582766439909297, 12.72108843537415,
+                                   9.297052154195011 };
+constexpr float diffuserCoefficients[4] = { 0.75f, 0.75f, 0.625f, 0.625f };
+constexpr double leftDelay1Ms = 141.51927437641723, leftAllpassMs = 89.13832199546485,
+                 leftDelay2Ms = 105.23809523809524;
+constexpr double rightDelay1Ms = 149.4331065759637, rightAllpassMs = 60.40816326530612,
+                 rightDelay2Ms = 124.82993197278911;
+
+// outputA: + left delay 1 (394, 4401), + left delay 2 (2954), - left allpass (2831),
+// - right delay 1 (2945), - right allpass (277), - right delay 2 (1578); outputB mirrored.
+constexpr int tapSamplesA[7] = { 394, 4401, 2954, 2831, 2945, 277, 1578 };
+constexpr int tapSamplesB[7] = { 522, 5368, 3956, 1817, 3124, 496, 179 };
+
+float tapPosition (double rate, int samplesAt44k)
+{
+    return (float) rate * (float) (samplesAt44k / 44.1) * 0.001f;
+}
+
+int lineLength (double ms, double rate)
+{
+    return (int) (ms * 0.001 * rate) + 10;
+}
+} // namespace
+
+DattorroPlateReverb::DattorroPlateReverb()
+{
+    for (int i = 0; i < 4; ++i)
+        diffusers[i].coefficient = diffuserCoefficients[i];
+    leftModulated.coefficient = rightModulated.coefficient = 0.7f;
+    leftAllpass.coefficient = rightAllpass.coefficient = 0.5f;
+    setSampleRate (44100.0);
+}
+
+void DattorroPlateReverb::setSampleRate (double newSampleRate)
+{
+    ReverbBase::setSampleRate (newSampleRate);
+    lfoIncrement = lfoRate / (float) sampleRate;
+
+    const auto fixed = [this] (InterpolatedDelay& line, double ms)
+    {
+        line.setSampleRate (sampleRate);
+        line.setBufferLength (lineLength (ms, sampleRate));
+        line.setDelay (ms);
+    };
+    const auto modulated = [this] (InterpolatedDelay& line, double ms)
+    {
+        line.setSampleRate (sampleRate);
+        line.setBufferLength ((int) (((ms + modulationDepth) * 0.001 + 0.03) * sampleRate) + 10);
+        line.setDelay (modulationDepth + ms);
+    };
+
+    preDelay.setSampleRate (sampleRate);
+    preDelay.setBufferLength ((int) (0.5 * sampleRate) + 10);
+    for (int i = 0; i < 4; ++i)
+        fixed (diffusers[i], diffuserMs[i]);
+    modulated (leftModulated, leftModulatedMs);
+    fixed (leftDelay1, leftDelay1Ms);
+    fixed (leftAllpass, leftAllpassMs);
+    fixed (leftDelay2, leftDelay2Ms);
+    modulated (rightModulated, rightModulatedMs);
+    fixed (rightDelay1, rightDelay1Ms);
+    fixed (rightAllpass, rightAllpassMs);
+    fixed (rightDelay2, rightDelay2Ms);
+
+    for (int i = 0; i < 7; ++i)
+    {
+        tapsA[i] = tapPosition (sampleRate, tapSamplesA[i]);
+        tapsB[i] = tapPosition (sampleRate, tapSamplesB[i]);
+    }
+    reset();
+}
+
+void DattorroPlateReverb::setPreDelay (float milliseconds)
+{
+    preDelayRamp.setTarget (milliseconds);
+    preDelay.setDelay (milliseconds);
+}
+
+void DattorroPlateReverb::setHighCut (float value)
+{
+    highCut = value;
+    inputLowPass.coefficient = value;
+}
+
+void DattorroPlateReverb::setDamping (float value)
+{
+    const float d = value * value;
+    dampingRamp.setTarget (d);
+    leftDamping.coefficient = rightDamping.coefficient = d;
+}
+
+void DattorroPlateReverb::reset()
+{
+    lfoPhase = 0.0f;
+    inputLowPass.state = leftDamping.state = rightDamping.state = 0.0f;
+    preDelay.clear();
+    for (auto& d : diffusers)
+        d.clear();
+    for (auto* line : { &leftModulated, &rightModulated, &leftAllpass, &rightAllpass })
+        line->clear();
+    for (auto* line : { &leftDelay1, &leftDelay2, &rightDelay1, &rightDelay2 })
+        line->clear();
+}
+
+void DattorroPlateReverb::process (float* left, float* right, int numSamples)
+{
+    const auto in = fetchInputs (numSamples);
+    const double depth = modulationDepth + lfoExcursion;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float x = left[i] + right[i];
+        const float k = modulatedFeedback (in, i);
+        modulatePreDelay (in, i, preDelay);
+        modulateMixAndWidth (in, i);
+        if (in.buffer[highCutInput] != nullptr)
+            inputLowPass.coefficient = juce::jlimit (0.01f, 0.99f, highCut + in.buffer[highCutInput][i]);
+        if (in.buffer[dampingInput] != nullptr)
+            leftDamping.coefficient =
+                juce::jlimit (0.01f, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+
+        x = preDelay.process (x);
+        x = highPass.highPass (inputLowPass.lowPass (x));
+        for (auto& d : diffusers)
+            x = d.process (x);
+
+        const double offset = juce::jmax (0.0, depth * (double) advanceLfo (lfoPhase, lfoIncrement));
+
+        moveDelay (leftModulated, leftModulatedMs + offset);
+        float a = leftModulated.process (x + k * tankFeedback);
+        a = leftDamping.lowPass (leftDelay1.process (a));
+        const float y = leftDelay2.process (leftAllpass.process (a));
+
+        moveDelay (rightModulated, rightModulatedMs + offset);
+        float b = rightModulated.process (x + k * y);
+        b = rightDamping.lowPass (rightDelay1.process (b));
+        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+
+        const float outputA = 0.6f * (tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
+                                      tapWithin (leftDelay2, tapsA[2]) - tapWithin (leftAllpass, tapsA[3]) -
+                                      tapWithin (rightDelay1, tapsA[4]) - tapWithin (rightAllpass, tapsA[5]) -
+                                      tapWithin (rightDelay2, tapsA[6]));
+        const float outputB = 0.6f * (tapWithin (rightDelay1, tapsB[0]) + tapWithin (rightDelay1, tapsB[1]) +
+                                      tapWithin (rightDelay2, tapsB[2]) - tapWithin (rightAllpass, tapsB[3]) -
+                                      tapWithin (leftDelay1, tapsB[4]) - tapWithin (leftAllpass, tapsB[5]) -
+                                      tapWithin (leftDelay2, tapsB[6]));
+        writeOutput (left, right, i, outputA, outputB);
+    }
+}
+} // namespace tessan

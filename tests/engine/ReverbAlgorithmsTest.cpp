@@ -1,0 +1,432 @@
+// Plate, room and AR1: what they share and what sets each apart.
+#include "AR1Reverb.h"
+
+#include "dsp/DattorroPlateReverb.h"
+#include "dsp/ModulationMatrix.h"
+#include "dsp/RoomReverb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Algorithm
+{
+    const char* name;
+    std::function<std::unique_ptr<tessan::ReverbBase>()> make;
+};
+
+const Algorithm algorithms[] = {
+    { "plate", [] { return std::make_unique<tessan::DattorroPlateReverb>(); } },
+    { "room", [] { return std::make_unique<tessan::RoomReverb>(); } },
+    { "AR1", [] { return std::make_unique<AR1Reverb>(); } },
+};
+
+// The destination buffers a matrix would hand over, all absent but those set.
+struct Modulation
+{
+    Modulation() { table.fill (nullptr); }
+    void set (int destination, float value)
+    {
+        buffers.push_back (std::vector<float> (tessan::ModulationMatrix::bufferSize, value));
+        table[(size_t) destination] = buffers.back().data();
+    }
+    void wire (tessan::ReverbBase& r)
+    {
+        r.modulationBuffers = table.data();
+        std::copy (std::begin (tessan::ReverbBase::defaultDestinations),
+                   std::end (tessan::ReverbBase::defaultDestinations), r.modulationDestinations);
+    }
+    std::array<float*, tessan::ModulationMatrix::numDestinations> table{};
+    std::vector<std::vector<float>> buffers;
+};
+
+void setUp (tessan::ReverbBase& r, float size, float damping, float mix, float width)
+{
+    r.setPreDelay (0.0f);
+    r.setHighCut (0.2f);
+    r.setDecayTime (size);
+    r.setDamping (damping);
+    r.setMix (mix);
+    r.setWidth (width);
+    r.setModulationDepth (0.0);
+}
+
+// Runs silence until every ramp has arrived.
+void settle (tessan::ReverbBase& r)
+{
+    std::vector<float> l (2048), rr (2048);
+    r.process (l.data(), rr.data(), 2048);
+}
+
+struct Output
+{
+    std::vector<float> left, right;
+};
+
+// An impulse on the left, then silence, in blocks of 256.
+Output impulse (tessan::ReverbBase& r, int numSamples)
+{
+    Output out{ std::vector<float> ((size_t) numSamples), std::vector<float> ((size_t) numSamples) };
+    out.left[0] = 1.0f;
+    for (int start = 0; start < numSamples; start += 256)
+        r.process (out.left.data() + start, out.right.data() + start, std::min (256, numSamples - start));
+    return out;
+}
+
+int firstAbove (const std::vector<float>& x, float threshold)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::abs (x[i]) > threshold)
+            return (int) i;
+    return -1;
+}
+
+double rms (const std::vector<float>& x, double fromSeconds, double toSeconds, double rate)
+{
+    double sum = 0.0;
+    const auto a = (size_t) (fromSeconds * rate), b = std::min (x.size(), (size_t) (toSeconds * rate));
+    for (size_t i = a; i < b; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (b - a));
+}
+
+void noise (std::vector<float>& l, std::vector<float>& r, juce::Random& random)
+{
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        l[i] = random.nextFloat() - 0.5f;
+        r[i] = random.nextFloat() - 0.5f;
+    }
+}
+} // namespace
+
+TEST (ReverbAlgorithms, SilentUntilTheSettersRun)
+{
+    for (const auto& a : algorithms)
+    {
+        auto r = a.make();
+        juce::Random random (7);
+        std::vector<float> l (512), rr (512);
+        noise (l, rr, random);
+        r->process (l.data(), rr.data(), 512);
+        for (size_t i = 0; i < l.size(); ++i)
+        {
+            ASSERT_EQ (l[i], 0.0f) << a.name;
+            ASSERT_EQ (rr[i], 0.0f) << a.name;
+        }
+    }
+}
+
+TEST (ReverbAlgorithms, WidthZeroIsMonoAndWidthOneHasNoCrossFeed)
+{
+    for (const auto& a : algorithms)
+    {
+        auto r = a.make();
+        setUp (*r, 0.5f, 0.5f, 1.0f, 0.0f);
+        settle (*r);
+        juce::Random random (3);
+        std::vector<float> l (4096), rr (4096);
+        noise (l, rr, random);
+        r->process (l.data(), rr.data(), 4096);
+        EXPECT_EQ (l, rr) << a.name;
+        r->setWidth (1.0f);
+        EXPECT_EQ (r->crossRamp.target, 0.0f) << a.name;
+        EXPECT_EQ (r->directRamp.target, 0.75f) << a.name;
+    }
+}
+
+TEST (ReverbAlgorithms, ModulatedSizeNeverTakesTheTankPastUnity)
+{
+    // Size 1, no damping and +0.5 on the size input: unclamped the tail grows
+    // without end; clamped to 1 it only sustains.
+    for (const auto& a : algorithms)
+    {
+        auto r = a.make();
+        setUp (*r, 1.0f, 0.0f, 1.0f, 1.0f);
+        Modulation m;
+        m.set (24, 0.5f);
+        m.wire (*r);
+        settle (*r);
+        const auto out = impulse (*r, 44100 * 4);
+        const double early = rms (out.left, 0.1, 0.6, 44100.0), late = rms (out.left, 3.5, 4.0, 44100.0);
+        EXPECT_GT (early, 0.0) << a.name;
+        EXPECT_LT (late, 2.0 * early) << a.name;
+    }
+}
+
+TEST (ReverbAlgorithms, DampingModulationActsOnTheLeftHalfAndCoefficientsStayBelowOne)
+{
+    struct Case
+    {
+        float m;
+        float leftCoefficient;  // the right one keeps 0.25
+        float inputCoefficient; // from a high cut of 0.955 (plate, room) or its square (AR1)
+    };
+    for (const auto& a : algorithms)
+    {
+        for (const auto& c : { Case{ 0.3f, 0.55f, 0.99f }, Case{ 0.9f, 0.99f, 0.99f } })
+        {
+            auto r = a.make();
+            setUp (*r, 0.5f, 0.5f, 1.0f, 1.0f);
+            r->setHighCut (std::string (a.name) == "AR1" ? std::sqrt (0.955f) : 0.955f);
+            Modulation m;
+            m.set (28, c.m);
+            m.set (27, 0.05f);
+            m.wire (*r);
+            settle (*r);
+
+            // The room diverged here before its coefficients were clamped.
+            juce::Random random (5);
+            std::vector<float> l (4096), rr (4096);
+            noise (l, rr, random);
+            r->process (l.data(), rr.data(), 4096);
+            for (float x : l)
+                ASSERT_LT (std::abs (x), 100.0f) << a.name;
+
+            const auto check = [&] (auto& algorithm)
+            {
+                EXPECT_NEAR (algorithm.leftDamping.coefficient, c.leftCoefficient, 1.0e-6f) << a.name;
+                EXPECT_NEAR (algorithm.rightDamping.coefficient, 0.25f, 1.0e-6f) << a.name;
+                EXPECT_NEAR (algorithm.inputLowPass.coefficient, c.inputCoefficient, 1.0e-6f) << a.name;
+            };
+            if (auto* p = dynamic_cast<tessan::DattorroPlateReverb*> (r.get()))
+                check (*p);
+            else if (auto* room = dynamic_cast<tessan::RoomReverb*> (r.get()))
+                check (*room);
+            else
+                check (*dynamic_cast<AR1Reverb*> (r.get()));
+        }
+    }
+}
+
+TEST (ReverbAlgorithms, TheModulationDestinationChangesNothing)
+{
+    for (const auto& a : algorithms)
+    {
+        auto plain = a.make();
+        auto modulated = a.make();
+        for (auto* r : { plain.get(), modulated.get() })
+            setUp (*r, 0.7f, 0.5f, 0.5f, 0.5f);
+        Modulation m;
+        m.set (29, 0.8f);
+        m.wire (*modulated);
+
+        juce::Random random (11);
+        std::vector<float> l (4096), rr (4096);
+        noise (l, rr, random);
+        auto l2 = l, r2 = rr;
+        plain->process (l.data(), rr.data(), 4096);
+        modulated->process (l2.data(), r2.data(), 4096);
+        EXPECT_EQ (l, l2) << a.name;
+        EXPECT_EQ (rr, r2) << a.name;
+    }
+}
+
+TEST (ReverbAlgorithms, ModulatedMixAndWidthTargetsStayUntilTheNextSetter)
+{
+    for (const auto& a : algorithms)
+    {
+        auto r = a.make();
+        setUp (*r, 0.5f, 0.5f, 0.2f, 0.5f);
+        Modulation m;
+        m.set (26, 0.3f); // mix 0.5
+        m.wire (*r);
+        std::vector<float> l (64), rr (64);
+        r->process (l.data(), rr.data(), 64);
+        EXPECT_FLOAT_EQ (r->dryRamp.target, 1.0f) << a.name;
+        EXPECT_FLOAT_EQ (r->directRamp.target, 1.5f * 0.5f * 0.75f) << a.name;
+
+        m.table[26] = nullptr;
+        m.set (25, 0.5f); // width 1
+        r->process (l.data(), rr.data(), 64);
+        EXPECT_FLOAT_EQ (r->directRamp.target, 2.0f * 0.25f * 1.5f) << a.name;
+        EXPECT_FLOAT_EQ (r->crossRamp.target, 0.0f) << a.name;
+
+        m.table[25] = nullptr;
+        r->process (l.data(), rr.data(), 64);
+        EXPECT_FLOAT_EQ (r->crossRamp.target, 0.0f) << a.name;
+        r->setMix (0.2f);
+        EXPECT_FLOAT_EQ (r->dryRamp.target, 1.0f) << a.name;
+        EXPECT_FLOAT_EQ (r->directRamp.target, 1.5f * 0.1f) << a.name;
+    }
+}
+
+TEST (DattorroPlateReverb, FirstWetSamplesComeFromTheFirstTapsAtEveryRate)
+{
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        tessan::DattorroPlateReverb plate;
+        plate.setSampleRate (rate);
+        setUp (plate, 0.5f, 0.5f, 1.0f, 1.0f);
+        settle (plate);
+        const auto out = impulse (plate, 1024);
+        const int left = firstAbove (out.left, 1.0e-3f), right = firstAbove (out.right, 1.0e-3f);
+        if (rate == 44100.0)
+        {
+            EXPECT_EQ (left, 393);
+            EXPECT_EQ (right, 521);
+        }
+        EXPECT_NEAR (left, 393.0 * rate / 44100.0, 1.0) << rate;
+        EXPECT_NEAR (right, 521.0 * rate / 44100.0, 1.0) << rate;
+    }
+}
+
+TEST (DattorroPlateReverb, SizeSetsHowLongTheTankRecirculates)
+{
+    struct Case
+    {
+        float size, damping;
+        double lateOverEarlyAtLeast, lateOverEarlyAtMost;
+    };
+    // Size 0: a single pass through both halves, gone after a few allpass rings.
+    // Size 1 without damping sustains; 0.5 dies away.
+    for (const auto& c :
+         { Case{ 0.0f, 0.5f, 0.0, 1.0e-4 }, Case{ 1.0f, 0.0f, 0.3, 2.0 }, Case{ 0.5f, 0.0f, 0.0, 0.02 } })
+    {
+        tessan::DattorroPlateReverb plate;
+        setUp (plate, c.size, c.damping, 1.0f, 1.0f);
+        settle (plate);
+        const auto out = impulse (plate, 44100 * 3);
+        const double ratio = rms (out.left, 2.5, 3.0, 44100.0) / rms (out.left, 0.0, 0.5, 44100.0);
+        EXPECT_GE (ratio, c.lateOverEarlyAtLeast) << c.size;
+        EXPECT_LE (ratio, c.lateOverEarlyAtMost) << c.size;
+    }
+}
+
+TEST (ReverbAlgorithms, TheLfoMovesTheModulatedAllpassesEvenAtDepthZero)
+{
+    // Plate 12/44.1 ms at 0.8 Hz and AR1 24/44.1 ms at 0.5 Hz, positive half
+    // only; the room's 6/44.1 ms swing goes both ways.
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<tessan::ReverbBase>()> make;
+        std::function<double (tessan::ReverbBase&)> delay;
+        double nominal, excursion;
+        int cycle;
+        bool bothWays;
+    };
+    const Case cases[] = {
+        { "plate", [] { return std::make_unique<tessan::DattorroPlateReverb>(); },
+          [] (auto& r)
+          { return static_cast<tessan::DattorroPlateReverb&> (r).leftModulated.delayMilliseconds; },
+          30.453514739229025, 12.0 / 44.1, 55125, false },
+        { "AR1", [] { return std::make_unique<AR1Reverb>(); },
+          [] (auto& r) { return static_cast<AR1Reverb&> (r).rightModulated.delayMilliseconds; },
+          22.56235827664399, 24.0 / 44.1, 88200, false },
+        { "room", [] { return std::make_unique<tessan::RoomReverb>(); },
+          [] (auto& r) { return static_cast<tessan::RoomReverb&> (r).rightModulated.delayMilliseconds; },
+          22.56235827664399, 6.0 / 44.1, 55125, true },
+    };
+    for (const auto& c : cases)
+    {
+        auto r = c.make();
+        setUp (*r, 0.5f, 0.5f, 0.5f, 0.5f);
+        double low = 1.0e9, high = -1.0e9;
+        int atNominal = 0;
+        float l = 0.0f, rr = 0.0f;
+        for (int i = 0; i < c.cycle; ++i)
+        {
+            r->process (&l, &rr, 1);
+            const double d = c.delay (*r);
+            low = std::min (low, d);
+            high = std::max (high, d);
+            atNominal += d == c.nominal ? 1 : 0;
+        }
+        EXPECT_NEAR (high, c.nominal + c.excursion, 1.0e-4) << c.name;
+        if (c.bothWays)
+            EXPECT_NEAR (low, c.nominal - c.excursion, 1.0e-4) << c.name;
+        else
+        {
+            EXPECT_EQ (low, c.nominal) << c.name;
+            EXPECT_NEAR ((double) atNominal / c.cycle, 0.5, 0.01) << c.name;
+        }
+    }
+}
+
+TEST (RoomReverb, TapsAtHalfThePlatesPositions)
+{
+    tessan::RoomReverb room;
+    setUp (room, 0.5f, 0.5f, 1.0f, 1.0f);
+    settle (room);
+    const auto out = impulse (room, 1024);
+    // Left delay 1 at 197 samples, right delay 1 at 261.
+    EXPECT_EQ (firstAbove (out.left, 1.0e-3f), 196);
+    EXPECT_EQ (firstAbove (out.right, 1.0e-3f), 260);
+}
+
+TEST (RoomReverb, ResetEmptiesTheTankButThePreDelayReleasesItsInput)
+{
+    tessan::RoomReverb room;
+    setUp (room, 0.5f, 0.5f, 1.0f, 1.0f);
+    room.setPreDelay (100.0f);
+    settle (room);
+    juce::Random random (9);
+    std::vector<float> l (8820), rr (8820);
+    noise (l, rr, random);
+    room.process (l.data(), rr.data(), 8820);
+
+    room.reset();
+    for (auto* line : { &room.leftDelay1, &room.rightDelay2 })
+        for (int i = 0; i < line->bufferLength; ++i)
+            ASSERT_EQ (line->buffer[i], 0.0f);
+
+    std::fill (l.begin(), l.end(), 0.0f);
+    std::fill (rr.begin(), rr.end(), 0.0f);
+    room.process (l.data(), rr.data(), 8820);
+    // The last 100 ms of input enter the emptied tank and reach the taps.
+    EXPECT_GT (rms (l, 0.0, 0.2, 44100.0), 1.0e-3);
+}
+
+TEST (AR1Reverb, SquaresTheHighCutAndSmoothsEachTapSum)
+{
+    AR1Reverb ar1;
+    ar1.setHighCut (0.5f);
+    EXPECT_FLOAT_EQ (ar1.inputLowPass.coefficient, 0.25f);
+    EXPECT_FLOAT_EQ (ar1.highCut, 0.25f);
+
+    setUp (ar1, 0.5f, 0.5f, 1.0f, 1.0f);
+    settle (ar1);
+    const int at = ar1.leftDelay1.writeIndex;
+    const auto out = impulse (ar1, 400);
+    // The step written into left delay 1 at the impulse reaches the left at
+    // its 394-sample tap, through 0.6, the low-pass (0.4 of it) and direct 0.75.
+    const float written = ar1.leftDelay1.buffer[at];
+    ASSERT_NE (written, 0.0f);
+    EXPECT_NEAR (out.left[393], 0.75f * 0.6f * 0.4f * written, 1.0e-3f * std::abs (written));
+    EXPECT_LT (std::abs (out.left[392]), 1.0e-3f * std::abs (written));
+}
+
+TEST (AR1Reverb, ResetKeepsTheLastDiffusersFiltersAndFeedback)
+{
+    AR1Reverb ar1;
+    setUp (ar1, 0.8f, 0.5f, 0.5f, 0.5f);
+    juce::Random random (2);
+    std::vector<float> l (44100), rr (44100);
+    noise (l, rr, random);
+    ar1.process (l.data(), rr.data(), 44100);
+
+    const float feedback = ar1.tankFeedback, highPass = ar1.highPass.state, outA = ar1.outputLowPassA.state,
+                outB = ar1.outputLowPassB.state;
+    const std::vector<float> diffuser5 (ar1.diffusers[4].buffer.get(),
+                                        ar1.diffusers[4].buffer.get() + ar1.diffusers[4].bufferLength);
+    ar1.reset();
+
+    EXPECT_NE (feedback, 0.0f);
+    EXPECT_EQ (ar1.tankFeedback, feedback);
+    EXPECT_EQ (ar1.highPass.state, highPass);
+    EXPECT_EQ (ar1.outputLowPassA.state, outA);
+    EXPECT_EQ (ar1.outputLowPassB.state, outB);
+    EXPECT_EQ (std::vector<float> (ar1.diffusers[4].buffer.get(),
+                                   ar1.diffusers[4].buffer.get() + ar1.diffusers[4].bufferLength),
+               diffuser5);
+    EXPECT_EQ (ar1.inputLowPass.state, 0.0f);
+    EXPECT_EQ (ar1.lfo.phase, 0.0f);
+    for (int i = 0; i < ar1.diffusers[0].bufferLength; ++i)
+        ASSERT_EQ (ar1.diffusers[0].buffer[i], 0.0f);
+}

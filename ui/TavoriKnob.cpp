@@ -1,0 +1,3 @@
+#include "TavoriKnob.h"
+
+TavoriKnob::~TavoriKnob() = default;
