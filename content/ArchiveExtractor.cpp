@@ -38,6 +38,63 @@ juce::Result extractInto (juce::ZipFile& zip, const juce::File& staging,
 }
 } // namespace
 
+juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& zip, int index, const juce::String& relativePath,
+                                             const juce::File& folder, bool overwrite)
+{
+    const auto* entry = zip.getEntry (index);
+    if (entry == nullptr)
+        return juce::Result::fail ("The archive is damaged");
+    const auto path = relativePath.replaceCharacter ('\\', '/');
+    if (entry->isSymbolicLink)
+        return juce::Result::fail ("The archive holds a link: " + path);
+    if (path.startsWithChar ('/') || path.containsChar (':'))
+        return juce::Result::fail ("The archive holds an absolute path: " + path);
+    if (path.isEmpty() || folder == juce::File())
+        return juce::Result::fail ("The archive holds an entry without a name");
+    const auto target = folder.getChildFile (path);
+    if (!target.isAChildOf (folder))
+        return juce::Result::fail ("The archive holds a path outside its folder: " + path);
+    for (auto f = target.getParentDirectory(); f != folder && f.isAChildOf (folder);
+         f = f.getParentDirectory())
+        if (f.isSymbolicLink())
+            return juce::Result::fail ("The archive's path leads through a link: " + path);
+    if (target.isSymbolicLink() && (!overwrite || !target.deleteFile()))
+        return juce::Result::fail ("The archive's path is a link: " + path);
+
+    if (path.endsWithChar ('/'))
+        return target.createDirectory();
+
+    if (target.exists())
+    {
+        if (!overwrite)
+            return juce::Result::ok();
+        if (target.isDirectory() || !target.deleteFile())
+            return juce::Result::fail ("Cannot replace " + target.getFullPathName());
+    }
+    std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (index));
+    if (in == nullptr)
+        return juce::Result::fail ("The archive entry cannot be read: " + path);
+    const auto created = target.getParentDirectory().createDirectory();
+    if (created.failed())
+        return created;
+    {
+        juce::FileOutputStream out (target);
+        if (out.failedToOpen())
+            return juce::Result::fail ("Cannot write " + target.getFullPathName());
+        if (out.writeFromInputStream (*in, -1) != entry->uncompressedSize)
+        {
+            out.flush();
+            target.deleteFile();
+            return juce::Result::fail ("The archive entry is damaged: " + path);
+        }
+        out.flush();
+        if (out.getStatus().failed())
+            return out.getStatus();
+    }
+    target.setLastModificationTime (entry->fileTime);
+    return juce::Result::ok();
+}
+
 bool ArchiveExtractor::isPlainName (const juce::String& name)
 {
     if (name.isEmpty() || name == "." || name == ".." || name.trim().isEmpty())

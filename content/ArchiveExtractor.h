@@ -26,6 +26,13 @@ public:
     // not empty, not "." or "..", no separator, no control character.
     static bool isPlainName (const juce::String& name);
 
+    // Extracts entry `index` of `zip` to `folder` / `relativePath` (a folder
+    // for a name ending in "/"). Refuses links, absolute paths, paths that
+    // resolve outside `folder` and parents that are links. An existing file
+    // is replaced when `overwrite` is true and kept otherwise.
+    static juce::Result extractEntry (juce::ZipFile& zip, int index, const juce::String& relativePath,
+                                      const juce::File& folder, bool overwrite);
+
     // The staging folder used for `folderName` in `destination`.
     static juce::File stagingFolderFor (const juce::File& destination, const juce::String& folderName);
 };

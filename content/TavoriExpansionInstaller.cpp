@@ -1,5 +1,20 @@
 #include "TavoriExpansionInstaller.h"
 
+#include "ArchiveExtractor.h"
+
+namespace
+{
+// An empty ZIP archive is only its end record; anything else without
+// entries is not an archive we can read.
+bool isEmptyZip (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen() || in.getTotalLength() < 22)
+        return false;
+    return in.readInt() == 0x06054b50;
+}
+} // namespace
+
 TavoriExpansionInstaller::TavoriExpansionInstaller()
     : juce::ThreadPoolJob ("Expansion Install TA3")
     , pool (std::make_unique<juce::ThreadPool> (1, 0, juce::Thread::Priority::background))
@@ -13,8 +28,145 @@ TavoriExpansionInstaller::~TavoriExpansionInstaller()
     pool.reset();
 }
 
+bool TavoriExpansionInstaller::isPackageFile (const juce::File& file)
+{
+    return file.existsAsFile() && file.hasFileExtension ("tavoriExp");
+}
+
+void TavoriExpansionInstaller::install (const juce::File& package, const juce::File& instrumentTarget,
+                                        const juce::File& dataTarget)
+{
+    packageFile = package;
+    instrumentFolder = instrumentTarget;
+    dataFolder = dataTarget;
+    errors.clear();
+    if (listener != nullptr)
+        listener->installStarted (package.getFileNameWithoutExtension());
+
+    bool start = false;
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        pending.push_back ({ package, instrumentTarget, dataTarget });
+        start = !runActive;
+        runActive = true;
+    }
+    if (start)
+    {
+        // A run that has just seen the queue empty may still be leaving the
+        // pool, and the pool ignores a job it still holds.
+        pool->waitForJobToFinish (this, -1);
+        pool->addJob (this, false);
+    }
+}
+
 juce::ThreadPoolJob::JobStatus TavoriExpansionInstaller::runJob()
 {
-    // Nothing is installed yet, with or without a package.
-    return jobHasFinished;
+    for (;;)
+    {
+        Request request;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            if (pending.empty() || shouldExit())
+            {
+                runActive = false;
+                if (!pending.empty())
+                    triggerAsyncUpdate();
+                for (auto& stopped : pending)
+                    finished.push_back ({ stopped.package.getFileNameWithoutExtension(),
+                                          juce::StringArray ("The install was stopped") });
+                pending.clear();
+                return jobHasFinished;
+            }
+            request = pending.front();
+            pending.pop_front();
+        }
+        auto report = installPackage (request);
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            finished.push_back (std::move (report));
+        }
+        triggerAsyncUpdate();
+    }
+}
+
+TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const Request& request)
+{
+    Report report{ request.package.getFileNameWithoutExtension(), {} };
+    progress = 0.0;
+    if (shouldExit())
+    {
+        report.errors.add ("The install was stopped");
+        return report;
+    }
+
+    juce::ZipFile zip (request.package);
+    const int n = zip.getNumEntries();
+    if (n == 0)
+    {
+        if (!isEmptyZip (request.package))
+            report.errors.add ("Not a readable expansion package: " + request.package.getFullPathName());
+        progress = 1.0;
+        return report;
+    }
+
+    const auto dataName = request.dataFolder.getFileName();
+    int toInstall = 0;
+    for (int i = 0; i < n; ++i)
+        if (!zip.getEntry (i)->filename.contains ("__MACOSX"))
+            ++toInstall;
+    const double step = toInstall > 0 ? 1.0 / toInstall : 0.0;
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (shouldExit())
+        {
+            report.errors.add ("The install was stopped");
+            return report;
+        }
+        const auto name = zip.getEntry (i)->filename.replaceCharacter ('\\', '/');
+        if (!name.contains ("__MACOSX"))
+        {
+            // Only the first path component routes an entry to the data folder.
+            const auto first = name.upToFirstOccurrenceOf ("/", false, false);
+            const bool isData = dataName.isNotEmpty() && first == dataName && name.containsChar ('/');
+            const auto rest = name.fromFirstOccurrenceOf ("/", false, false);
+            auto result = juce::Result::ok();
+            if (isData && rest.isEmpty())
+                result = request.dataFolder.createDirectory();
+            else if (isData)
+                result = ArchiveExtractor::extractEntry (zip, i, rest, request.dataFolder, true);
+            else
+                result = ArchiveExtractor::extractEntry (zip, i, name, request.instrumentFolder, true);
+            if (result.failed())
+                report.errors.add (result.getErrorMessage());
+            progress = juce::jmin (1.0, progress.load() + step);
+        }
+        if (report.errors.size() > maxErrors)
+            return report;
+    }
+    progress = 1.0;
+    return report;
+}
+
+void TavoriExpansionInstaller::handleAsyncUpdate()
+{
+    for (;;)
+    {
+        Report report;
+        bool another = false;
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            if (finished.empty())
+                return;
+            report = std::move (finished.front());
+            finished.pop_front();
+            another = runActive || !finished.empty();
+        }
+        errors = report.errors;
+        if (listener != nullptr)
+            listener->installFinished (report.expansionName, !report.errors.isEmpty());
+        // A following install owns the value once it runs.
+        if (!another)
+            progress = 0.0;
+    }
 }

@@ -21,12 +21,32 @@ public:
                               });
     }
 
+    void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                     std::function<void (const juce::File&)> done) override
+    {
+        chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
+        chooser->launchAsync (juce::FileBrowserComponent::openMode |
+                                  juce::FileBrowserComponent::canSelectFiles,
+                              [done = std::move (done)] (const juce::FileChooser& fc)
+                              {
+                                  if (done)
+                                      done (fc.getResult());
+                              });
+    }
+
 private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
 
 FileChooserPresenter* installed = nullptr;
 } // namespace
+
+void FileChooserPresenter::chooseFile (const juce::String&, const juce::File&, const juce::String&,
+                                       std::function<void (const juce::File&)> done)
+{
+    if (done)
+        done (juce::File());
+}
 
 FileChooserPresenter& FileChooserPresenter::get()
 {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-// Where the pages ask the user for a folder. The installed presenter shows
+// Where the pages ask the user for a folder or a file. The installed presenter shows
 // the system's native chooser; tests install one that answers with a folder
 // or a cancel.
 class FileChooserPresenter
@@ -16,6 +16,12 @@ public:
     // when the user cancels; possibly after this returns.
     virtual void chooseFolder (const juce::String& title, const juce::File& start,
                                std::function<void (const juce::File&)> done) = 0;
+
+    // Message thread. Calls done with the chosen file (one matching
+    // `patterns`), or with juce::File() on a cancel; possibly after this
+    // returns. A presenter that offers only folders cancels.
+    virtual void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                             std::function<void (const juce::File&)> done);
 
     // The installed presenter, or the native one.
     static FileChooserPresenter& get();
