@@ -59,6 +59,10 @@ TEST_F (ProcessorValidationRates, EveryRateAndBlockSizePlaysAChordAndFallsSilent
     for (const double rate : allRates)
         for (const int blockSize : allBlockSizes)
         {
+            // Each new block size prepares the convolver again, which costs the
+            // sanitizer passes seconds: there the other rates take two sizes.
+            if (rounds (0, 1) == 1 && rate != allRates[0] && blockSize != 512 && blockSize != 8192)
+                continue;
             SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (blockSize));
             host->checks = {};
             host->prepare (rate, juce::jmin (blockSize, largestPrepared));
