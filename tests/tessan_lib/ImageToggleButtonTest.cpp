@@ -85,10 +85,24 @@ protected:
     {
         time += 300; // never a double click
         // The hover test asks the live pointer position; the events drive the button.
-        juce::Desktop::setMousePosition (button.localPointToGlobal (inButton).roundToInt());
-        peer->handleMouseEvent (
-            juce::MouseInputSource::InputSourceType::mouse, window.getLocalPoint (&button, inButton), mods,
-            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        const auto move = [&]
+        {
+            juce::Desktop::setMousePosition (button.localPointToGlobal (inButton).roundToInt());
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                    window.getLocalPoint (&button, inButton), mods,
+                                    juce::MouseInputSource::defaultPressure,
+                                    juce::MouseInputSource::defaultOrientation, time);
+        };
+        move();
+        // Other test processes share the X server's pointer: a plain move is
+        // sent again when one of them moved it away in between.
+        for (int attempt = 0; attempt < 20 && !mods.isAnyMouseButtonDown() &&
+                              button.getLocalBounds().toFloat().contains (inButton) && !button.isMouseOver();
+             ++attempt)
+        {
+            time += 300;
+            move();
+        }
     }
 
     juce::Colour centre()
