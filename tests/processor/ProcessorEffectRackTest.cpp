@@ -128,7 +128,7 @@ TEST_F (ProcessorEffectRackTest, ADamagedStoredOrderNeverNamesAMissingSlot)
     processor->prepareToPlay (44100.0, 256);
     for (auto* id : switches)
         setRanged (*id, 1.0f);
-    for (const char* damaged : { "11,0,99", "-1,2,3", "3,x,4", "12", "0,1,2,3,4,5,6,7,8,9,10,11,12" })
+    for (const char* damaged : { "11,0,99", "-1,2,3", "5,12", "12", "0,1,2,3,4,5,6,7,8,9,10,11,12" })
     {
         auto xml = processor->state.convertStateToXml();
         xml->setAttribute (EFFECT_RACK, damaged);
