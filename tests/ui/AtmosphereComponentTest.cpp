@@ -1,4 +1,4 @@
-#include "SampleMenus.h"
+#include "AtmosphereComponent.h"
 
 #include "Identifiers.h"
 #include "processor/ProcessorFixture.h"
@@ -69,7 +69,7 @@ TEST (SampleMenuBuilding, SubFoldersThenLooseFilesIgnoringCaseWithIdsAcrossSubMe
 
     juce::PopupMenu menu;
     juce::Array<juce::File> files;
-    SampleMenus::buildLayerMenu (menu, files, folder, "Deep");
+    AtmosphereComponent::buildLayerMenu (menu, files, folder, "Deep");
 
     EXPECT_EQ (describe (entriesOf (menu)), "---:1 air:0 >Breath:2 >wind:3 Bass:0 >Deep:4* Empty:0 Alpha:5 "
                                             "beta:6 zeta:7");
@@ -80,7 +80,7 @@ TEST (SampleMenuBuilding, SubFoldersThenLooseFilesIgnoringCaseWithIdsAcrossSubMe
 
     // The combo box counts sub-menu items in menu order: position p plays entry p - 1.
     juce::ComboBox box;
-    SampleMenus::buildLayerMenu (*box.getRootMenu(), files, folder, {});
+    AtmosphereComponent::buildLayerMenu (*box.getRootMenu(), files, folder, {});
     box.setSelectedId (4, juce::dontSendNotification);
     EXPECT_EQ (box.getSelectedItemIndex(), 3);
     EXPECT_EQ (files[box.getSelectedItemIndex() - 1].getFileName(), "Deep.wav");
@@ -93,7 +93,7 @@ TEST (SampleMenuBuilding, MissingFolderGivesOnlyTheEmptyItem)
     {
         juce::PopupMenu menu;
         juce::Array<juce::File> files;
-        SampleMenus::buildLayerMenu (menu, files, folder, "---");
+        AtmosphereComponent::buildLayerMenu (menu, files, folder, "---");
         EXPECT_EQ (describe (entriesOf (menu)), "---:1");
         EXPECT_TRUE (files.isEmpty());
     }
@@ -137,41 +137,42 @@ TEST (SampleCopy, CopiesReplacesAndNeverLeavesTheFolder)
     touch (source, "new");
 
     // The folder is made when missing.
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
     EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
 
     // A file of the same name is replaced; no temporary copy is left behind.
     touch (folder.getChildFile ("Air.wav"), "old");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
     EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A file already in the folder is its own target.
     const auto inside = folder.getChildFile ("Air.wav");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (inside, folder), inside);
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (inside, folder), inside);
     EXPECT_EQ (inside.loadFileAsString(), "new");
 
     // A failed copy keeps the file that was there.
     touch (folder.getChildFile ("Gone.wav"), "kept");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (temp.getChildFile ("In/Gone.wav"), folder), juce::File());
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (temp.getChildFile ("In/Gone.wav"), folder), juce::File());
     EXPECT_EQ (folder.getChildFile ("Gone.wav").loadFileAsString(), "kept");
 
     // A folder that cannot be made (a file is in the way) copies nothing.
     touch (temp.getChildFile ("Blocked"));
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, temp.getChildFile ("Blocked/Samples")), juce::File());
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, temp.getChildFile ("Blocked/Samples")),
+               juce::File());
 
     // Names that would reach outside the folder are refused.
     for (const auto& path : { temp.getChildFile ("In").getFullPathName() + "/..", juce::String ("/") })
-        EXPECT_EQ (SampleMenus::copyIntoFolder (juce::File (path), folder), juce::File()) << path;
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, juce::File()), juce::File());
+        EXPECT_EQ (AtmosphereComponent::copyIntoFolder (juce::File (path), folder), juce::File()) << path;
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, juce::File()), juce::File());
 }
 
 namespace
 {
-class SampleMenusTest : public ProcessorFixture
+class AtmosphereComponentTest : public ProcessorFixture
 {
 protected:
-    SampleMenusTest()
+    AtmosphereComponentTest()
     {
         build();
         for (auto* wave : { &processor->sampleLayerWave, &processor->releaseSampleWave })
@@ -225,14 +226,13 @@ protected:
 };
 } // namespace
 
-TEST_F (SampleMenusTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
+TEST_F (AtmosphereComponentTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
 {
     const auto air = sampleFile ("Samples/Pads/Air.wav");
     sampleFile ("Samples/Pads/Bell.wav");
     const auto click = sampleFile ("Release Samples/Click.wav");
     processor->state.setStringParameter (SAMPLE_NAME, "Bell");
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
 
     // The current name shows with nothing selected.
     EXPECT_EQ (menus.sampleCombo.getText(), "Bell");
@@ -279,13 +279,12 @@ TEST_F (SampleMenusTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
     EXPECT_EQ (menus.sampleCombo.getSelectedItemIndex(), -1);
 }
 
-TEST_F (SampleMenusTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
+TEST_F (AtmosphereComponentTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
 {
     TempFolder outside;
     const auto dropped = outside.getChildFile ("Air.wav");
     ASSERT_TRUE (writeSampleFile (dropped, SampleFormat::wav, 1, 44100.0, 4410));
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
     EXPECT_EQ (itemTexts (menus.sampleCombo).joinIntoString (","), "---");
 
     processor->prepareToPlay (48000.0, 512);
@@ -317,10 +316,9 @@ TEST_F (SampleMenusTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
     EXPECT_EQ (itemTexts (menus.releaseSampleCombo).joinIntoString (","), "---,Tick");
 }
 
-TEST_F (SampleMenusTest, AFailedDropChangesNothing)
+TEST_F (AtmosphereComponentTest, AFailedDropChangesNothing)
 {
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
     touch (dataFolder().getChildFile ("Samples")); // a file where the folder should be
     TempFolder outside;
     const auto dropped = outside.getChildFile ("Air.wav");
@@ -334,19 +332,19 @@ TEST_F (SampleMenusTest, AFailedDropChangesNothing)
     EXPECT_FALSE (processor->sampleLayerWave.isBusy());
 }
 
-TEST_F (SampleMenusTest, LocationsAreStoredOnlyInsideTheDataFolder)
+TEST_F (AtmosphereComponentTest, LocationsAreStoredOnlyInsideTheDataFolder)
 {
     auto& state = processor->state;
     state.setStringParameter (SAMPLE_LOCATION, "Samples/Old.wav");
     state.setStringParameter (SAMPLE_NAME, "Old");
     // A sibling whose name merely starts like the data folder's.
     const auto sibling = juce::File (state.dataFolder.getFullPathName() + "x").getChildFile ("Samples/A.wav");
-    EXPECT_FALSE (SampleMenus::saveRelativePathForSample (state, sibling, false));
+    EXPECT_FALSE (processor->saveRelativepathForSample (sibling, false));
     EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Old.wav");
     EXPECT_EQ (stringValue (SAMPLE_NAME), "Old");
 
-    EXPECT_TRUE (SampleMenus::saveRelativePathForSample (
-        state, state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
+    EXPECT_TRUE (processor->saveRelativepathForSample (
+        state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Deep/B.tessanx");
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_NAME), "B");
 }
