@@ -5,6 +5,7 @@
 #include "support/MessageLoop.h"
 #include "support/SampleFiles.h"
 #include "support/TempFolder.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -347,4 +348,127 @@ TEST_F (AtmosphereComponentTest, LocationsAreStoredOnlyInsideTheDataFolder)
         state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Deep/B.tessanx");
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_NAME), "B");
+}
+
+TEST_F (AtmosphereComponentTest, BindsItsThirteenControlsAndLaysThemOut)
+{
+    setNormalised (SAMPLE_ON, 1.0f);
+    setNormalised (RELEASE_SAMPLE_ON, 0.0f);
+    setRanged (SAMPLE_PITCH, 7.0f);
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+
+    const std::pair<juce::Component*, juce::String> bindings[] = {
+        { &page.sampleOnButton, SAMPLE_ON },
+        { &page.loopButton, SAMPLE_LOOP },
+        { &page.pitchSlider, SAMPLE_PITCH },
+        { &page.followPitchButton, SAMPLE_KEYTRACK },
+        { &page.levelKnob, SAMPLE_LEVEL },
+        { &page.attackSlider, SAMPLE_ATTACK },
+        { &page.decaySlider, SAMPLE_DECAY },
+        { &page.sustainSlider, SAMPLE_SUSTAIN },
+        { &page.releaseSlider, SAMPLE_RELEASE },
+        { &page.bypassFilterButton, SAMPLE_BYPASS_FILTER },
+        { &page.releaseOnButton, RELEASE_SAMPLE_ON },
+        { &page.releaseLevelKnob, RELEASE_SAMPLE_LEVEL },
+        { &page.alwaysButton, RELEASE_SAMPLE_ALWAYS },
+    };
+    for (const auto& [control, id] : bindings)
+    {
+        auto& p = parameter (id);
+        EXPECT_TRUE (p.slider == control || p.button == control) << id;
+        EXPECT_TRUE (control->isVisible()) << id;
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            EXPECT_EQ (slider->getMaximum(), (double) p.getRange().end) << id;
+    }
+    EXPECT_EQ (page.pitchSlider.getValue(), 7.0);
+    EXPECT_TRUE (page.pitchSlider.drawOutline);
+    EXPECT_EQ (page.sampleOnButton.getButtonText(), "On");
+    EXPECT_EQ (page.releaseOnButton.getButtonText(), "Off");
+    EXPECT_EQ (page.loopButton.getButtonText(), "Loop");
+    setNormalised (RELEASE_SAMPLE_ON, 1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.releaseOnButton.getButtonText() == "On"; }));
+
+    // The level's ring shows slot 5 of the destination values; the release level has none.
+    EXPECT_EQ (page.levelKnob.modulationValue, &processor->state.matrixState->destinationValues[5]);
+    EXPECT_TRUE (page.levelKnob.modulationIsProportion);
+    EXPECT_EQ (page.releaseLevelKnob.modulationValue, nullptr);
+
+    EXPECT_EQ (page.sampleCombo.getBounds(), juce::Rectangle<int> (65, 100, 155, 60));
+    EXPECT_EQ (page.releaseSampleCombo.getBounds(), juce::Rectangle<int> (650, 100, 150, 60));
+    EXPECT_EQ (page.sustainSlider.getBounds(), juce::Rectangle<int> (450, 100, 20, 200));
+    EXPECT_EQ (page.sustainLabel.getBounds(), juce::Rectangle<int> (450, 300, 20, 48));
+    EXPECT_EQ (page.levelKnob.getBounds(), juce::Rectangle<int> (240, 168, 100, 100));
+    EXPECT_EQ (page.releaseTitleLabel.getText(), "On Release Sample");
+    EXPECT_EQ (page.sampleTitleLabel.getFont().getHeight(), 28.0f);
+    EXPECT_EQ (page.attackSlider.getSliderStyle(), juce::Slider::LinearBarVertical);
+    EXPECT_EQ (page.attackSlider.getTextBoxPosition(), juce::Slider::NoTextBox);
+
+    EXPECT_TRUE (page.sampleCombo.getTooltip().startsWith ("Load a sample. Click the center"));
+    EXPECT_EQ (page.levelKnob.getTooltip(), "Set the sample level in decibels");
+    EXPECT_EQ (page.sampleOnButton.getTooltip(), "Turn On or Off the current sample.");
+    EXPECT_TRUE (page.alwaysButton.getTooltip().endsWith ("not play for every released note."));
+    for (auto* silent : std::initializer_list<juce::SettableTooltipClient*>{
+             &page.releaseSampleCombo, &page.releaseOnButton, &page.releaseLevelKnob, &page.followPitchButton,
+             &page.attackSlider })
+        EXPECT_TRUE (silent->getTooltip().isEmpty());
+
+    for (auto* combo : { &page.sampleCombo, &page.releaseSampleCombo })
+    {
+        EXPECT_TRUE (combo->isTimerRunning());
+        EXPECT_EQ (combo->getTextWhenNoChoicesAvailable(), "No Samples!");
+        EXPECT_FALSE (combo->isTextEditable());
+    }
+    EXPECT_EQ (page.sampleCombo.progressValue, &processor->sampleLayerWave.loadProgress);
+    EXPECT_EQ (page.releaseSampleCombo.progressValue, &processor->releaseSampleWave.loadProgress);
+}
+
+TEST_F (AtmosphereComponentTest, TheArrowsStepFromTheLastChosenPosition)
+{
+    sampleFile ("Samples/A.wav");
+    sampleFile ("Samples/B.wav");
+    sampleFile ("Samples/C.wav");
+    const auto d = sampleFile ("Samples/D.wav");
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+    auto& combo = page.sampleCombo;
+
+    // Position 0 after building: ">" selects position 1, the first file.
+    combo.buttonClicked (combo.nextButton.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stringValue (SAMPLE_NAME) == "A"; }));
+
+    combo.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "C");
+    // A preset's name shows as text and leaves the remembered position.
+    processor->state.setStringParameter (SAMPLE_NAME, "Elsewhere");
+    EXPECT_EQ (combo.getText(), "Elsewhere");
+    combo.buttonClicked (combo.nextButton.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stringValue (SAMPLE_NAME) == "D"; }));
+    EXPECT_TRUE (waitForLoad (processor->sampleLayerWave, d));
+    combo.buttonClicked (combo.nextButton.get()); // the last item: nothing
+    pumpMessages (20);
+    EXPECT_EQ (combo.getSelectedItemIndex(), 4);
+}
+
+TEST_F (AtmosphereComponentTest, TheMenuDrawsTheLoadProgressWhileTheWaveLoads)
+{
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+    auto& combo = page.sampleCombo;
+    const auto accent = combo.findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto barPixels = [&]
+    {
+        juce::Image image (juce::Image::ARGB, combo.getWidth(), combo.getHeight(), true);
+        juce::Graphics g (image);
+        combo.paintEntireComponent (g, true);
+        int n = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, 1) == accent ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (barPixels(), 0);
+    tessan::PolledFloat::write (&processor->sampleLayerWave.loadProgress, 0.5f);
+    EXPECT_NEAR (barPixels(), combo.getWidth() / 2, 2);
+    tessan::PolledFloat::write (&processor->sampleLayerWave.loadProgress, 1.0f);
+    EXPECT_EQ (barPixels(), 0);
 }
