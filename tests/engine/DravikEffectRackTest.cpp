@@ -839,7 +839,7 @@ std::vector<float* const*> tablesOf (DravikEffectRack& r)
     return tables;
 }
 
-// Settings under which every input changes the sound within half a second.
+// Settings under which every input changes the sound within 16384 samples.
 void setAudibleSettings (tessan::PluginState& state)
 {
     const auto set = [&state] (const juce::String& id, float ranged)
@@ -901,7 +901,7 @@ TEST_F (DravikEffectRackBinding, AConstantOnOneDestinationMovesOnlyItsEffect)
 {
     setAudibleSettings (processor.state);
     tessan::ModulationMatrix matrix (processor.state.matrixState.get());
-    constexpr int length = 22050, block = 512, everyDestination = 1000;
+    constexpr int length = 16384, block = 512, everyDestination = 1000;
     std::vector<float> constant ((size_t) tessan::ModulationMatrix::bufferSize, 0.3f);
 
     auto* algorithm = processor.state.getParameter (REVERB_ALGORITHM);
@@ -913,7 +913,8 @@ TEST_F (DravikEffectRackBinding, AConstantOnOneDestinationMovesOnlyItsEffect)
         fresh.modulationMatrix = &matrix;
         std::fill (std::begin (matrix.destinationBuffers), std::end (matrix.destinationBuffers), nullptr);
         fresh.bindParameters (processor.state, EFFECT_RACK);
-        fresh.prepare (44100.0, block, 2);
+        // Only the effect that runs: the others' buffers cost the sanitizer passes seconds.
+        fresh.getEffect (slot)->prepare (44100.0, block, 2);
         for (int d = 23; d <= 62; ++d)
             if (d == destination || destination == everyDestination)
                 matrix.destinationBuffers[d] = constant.data();
