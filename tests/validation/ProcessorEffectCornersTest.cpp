@@ -148,8 +148,8 @@ protected:
 TEST_F (ProcessorEffectCorners, EveryEffectAtItsCornersStaysFinite)
 {
 #if defined(__SANITIZE_THREAD__)
-    // One thread: nothing for the thread sanitizer, whose pass would spend
-    // a minute on the convolver's rebuilds at each rate.
+    // One thread: nothing for the thread sanitizer to find, and its pass is
+    // the slowest; the address-sanitizer pass runs the table.
     GTEST_SKIP() << "single-threaded; run in the normal and address-sanitizer passes";
 #endif
     buildWith (findValidationSound ("Soft Tines"));
