@@ -240,6 +240,21 @@ TEST_F (ColourTabTest, TheTableSetsEveryIdAndEachSelectorOnlyItsRows)
     tab->logoImage1 = tab->logoImage2 = nullptr;
 }
 
+TEST_F (ColourTabTest, ASkinNameThatIsNoPlainFolderNameReadsAndWritesNoFile)
+{
+    for (const char* bad : { "..", "../Test", "a/b", "" })
+    {
+        skin = bad;
+        EXPECT_EQ (tab->getSkinSettingsFile(), juce::File()) << bad;
+        tab->saveSkinSettings();
+        tab->loadSkinSettingsAndSetColourSelectors (false);
+        EXPECT_EQ (tab->mainColour, juce::Colours::greenyellow);
+    }
+    EXPECT_FALSE (dataFolder().getChildFile ("Skins/Skin Settings.txt").exists());
+    EXPECT_FALSE (dataFolder().getChildFile ("Skin Settings.txt").exists());
+    skin = "Test";
+}
+
 TEST (ApplyColourToImageTest, KeepsEachPixelsAlpha)
 {
     juce::Image image (juce::Image::ARGB, 3, 2, true);
