@@ -1,6 +1,7 @@
 #include "EnvComponent.h"
 #include "GestraComponent.h"
 #include "Identifiers.h"
+#include "LFOComponent.h"
 #include "OnOffButton.h"
 
 #include "processor/ProcessorFixture.h"
@@ -104,4 +105,57 @@ TEST_F (SoundDesignPagesSnapshotTest, BothPagesDrawTheirControlsAtBothScales)
     }
     env.setLookAndFeel (nullptr);
     gestra.setLookAndFeel (nullptr);
+}
+
+TEST_F (SoundDesignPagesSnapshotTest, TheLfoPageAndItsWaveEditorDrawAtBothScales)
+{
+    auto& laf = processor->state.getLookAndFeel();
+    LFOComponent page;
+    page.setLookAndFeel (&laf);
+    page.bindToState (processor->state, nullptr);
+    page.buttonClicked (&page.oscModeButton1);
+    page.buttonClicked (&page.oscModeButton2);
+    auto& matrix = *processor->state.matrixState;
+    matrix.setRow (8, 3, 7, "LFO 1", matrix.destinationNames[7]);
+    matrix.setRow (13, 4, 21, "LFO 2", matrix.destinationNames[21]);
+    page.updateDestinations();
+    page.bipolarButton2.setToggleState (true, juce::sendNotificationSync);
+    pumpMessages (20);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (page, scale);
+        EXPECT_GT (inked (image, page.destinationButtons[0].getBounds().reduced (30, 8), scale), 30);
+        EXPECT_GT (inked (image, page.lfoLabel2.getBounds(), scale), 30);
+        EXPECT_GT (inked (image, page.waveSelector1.getBounds(), scale), 200) << "the selector's curve";
+        const auto sw = page.rowSwitches[5].getBounds().getCentre().toFloat() * scale;
+        EXPECT_EQ (image.getPixelAt ((int) sw.x, (int) sw.y), juce::Colour (0xffe04040));
+        save (image, "lfo-page-" + juce::String ((int) scale) + "x");
+    }
+
+    // The editor over the page, with a drawn waveform and the bump selected.
+    page.editClicked (&page.waveSelector1);
+    ASSERT_NE (page.editor, nullptr);
+    pumpMessages (30);
+    auto& drawing = page.editor->drawing;
+    drawing.shapeType = 3;
+    for (int c = 0; c < 8; c += 2)
+        drawing.insertShape (c, c / 2, 1.0f, 0.2f, 0.0f);
+    page.editor->shapeSelector.selectedShape = 5;
+    page.editor->shapeSelector.hoveredShape = 9;
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (page, scale);
+        EXPECT_GT (inked (image, page.editor->drawing.getBounds().withTrimmedTop (40), scale), 2000);
+        EXPECT_GT (inked (image, page.editor->shapeSelector.getBounds(), scale), 500);
+        // The editor's veil lets the page show faintly through.
+        const auto sw = page.rowSwitches[5].getBounds().getCentre().toFloat() * scale;
+        const auto under = image.getPixelAt ((int) sw.x, (int) sw.y);
+        EXPECT_GT (under.getRed(), 0x08);
+        EXPECT_LT (under.getRed(), 0xa0);
+        save (image, "lfo-editor-" + juce::String ((int) scale) + "x");
+    }
+    page.setLookAndFeel (nullptr);
 }
