@@ -2,6 +2,7 @@
 
 #include "BrowserSection.h"
 #include "MainUI.h"
+#include "SavePage.h"
 
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
@@ -77,7 +78,9 @@ AdvanceUITab::~AdvanceUITab()
 
 juce::File AdvanceUITab::getSkinSettingsFile() const
 {
-    if (state == nullptr || skinName == nullptr || state->dataFolder == juce::File() || skinName->isEmpty())
+    // The name comes from the settings file: only a folder inside "Skins".
+    if (state == nullptr || skinName == nullptr || state->dataFolder == juce::File() ||
+        !SavePage::isPlainName (*skinName))
         return {};
     return state->dataFolder.getChildFile ("Skins").getChildFile (*skinName).getChildFile (fileName);
 }

@@ -8,6 +8,7 @@
 #include "MenuPresenter.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "SavePage.h"
 #include "WebPageOpener.h"
 
 #include "Identifiers.h"
@@ -188,7 +189,8 @@ void GeneralTab::skinButtonClicked()
 
 void GeneralTab::chooseSkin (const juce::String& name)
 {
-    if (state == nullptr)
+    // A skin is one folder inside "Skins".
+    if (state == nullptr || !SavePage::isPlainName (name))
         return;
     const auto current = settings != nullptr ? settings->getStringAttribute ("SkinName", "Light") : "Light";
     if (name == current)
