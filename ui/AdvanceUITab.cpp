@@ -4,7 +4,6 @@
 
 #include "BrowserSection.h"
 #include "MainUI.h"
-#include "SavePage.h"
 
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
