@@ -283,7 +283,12 @@ TEST_F (EffectPanelsTest, CompressorBoxesAndDelayNoteLengths)
     EXPECT_EQ (delay.rightSpeedBox.getItemText (20), "1/64");
     EXPECT_EQ (delay.highpassLabel.getText(), "Highpass");
     delay.bindToState (state(), EFFECT_RACK);
-    pumpMessages (30); // the binding's own refresh first, as before any click
+    // The rack's binding set the sides from the shared speed, so the boxes'
+    // first notification, posted by their binding, is the parameter's own
+    // and is let through before a choice is made.
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return delivered; }));
 
     delay.leftSpeedBox.setSelectedId (9, juce::sendNotificationSync);
     EXPECT_EQ (delay.leftSpeedBox.getText(), "1/4");
