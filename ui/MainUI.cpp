@@ -449,3 +449,11 @@ juce::Rectangle<int> MainUI::readPosition (const tessan::PluginState& s, const j
     return { tessan::parseInt (tokens[0]), tessan::parseInt (tokens[1]), tessan::parseInt (tokens[2]),
              tessan::parseInt (tokens[3]) };
 }
+
+void MainUI::loadSkin (const juce::String& name)
+{
+    // The window's skin images arrive with its full composition; until then
+    // a skin change only repaints in the skin's colours.
+    juce::ignoreUnused (name);
+    repaint();
+}

@@ -80,6 +80,8 @@ public:
     // Loads a preset file as a choice in the browser would, keeping the
     // selected expansion; the box shows root / bank / preset afterwards.
     void presetSelected (const juce::File& file);
+    // Applies the skin of data folder / "Skins" / name.
+    void loadSkin (const juce::String& name);
     // Re-reads the preset root into the box: a heading per bank that holds
     // presets, then its presets with ids counting on from 1.
     void refillPresetBox();
