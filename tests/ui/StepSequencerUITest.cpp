@@ -81,7 +81,7 @@ protected:
         state.bind (SEQ_HUMANIZE, &page.humanizeButton);
         page.createSequencerPresetFileList();
         page.sequenceFolder = sequenceFolder();
-        page.presetButton.setButtonText (state.sequencerSteps.name);
+        page.setSequenceName (state.sequencerSteps.name);
     }
 
     static juce::File sequenceFolder() { return dataFolder().getChildFile ("Sequencer"); }
