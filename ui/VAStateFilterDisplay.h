@@ -6,6 +6,11 @@
 
 #include <vector>
 
+namespace tessan
+{
+class PluginState;
+}
+
 // An approximate magnitude curve of the voice filter from the cutoff,
 // resonance and type parameters plus their current modulation, with a
 // crosshair under the mouse; a drag sets cutoff (across) and resonance (up).
@@ -38,6 +43,7 @@ public:
     // The display type of a FILTER_TYPE value.
     static int displayTypeFor (float rangedType) { return (int) (rangedType + 0.499f) - 1; }
 
+    tessan::PluginState* state = nullptr;
     tessan::ZelAudioParameter* cutoffParameter = nullptr;
     tessan::ZelAudioParameter* resonanceParameter = nullptr;
     bool mouseOver = false;

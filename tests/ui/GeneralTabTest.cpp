@@ -15,7 +15,7 @@ protected:
         dataFolder().createDirectory();
         build();
         openEditor();
-        tab = mainUI().generalTab.get();
+        tab = &mainUI().settingsPage->generalTab;
     }
 
     void click (juce::Button& button)
@@ -37,7 +37,7 @@ protected:
 
 TEST_F (GeneralTabTest, MPEToggleSwitchesTheModeTheKeyboardAndTheSetting)
 {
-    auto& keys = *mainUI().keys;
+    auto& keys = *mainUI().bottomScreen->keys;
     ASSERT_FALSE (processor->mpeMode);
 
     click (tab->mpeToggle);
@@ -106,7 +106,7 @@ TEST_F (GeneralTabTest, SavedGpuSettingSetsTheToggleWhenTheWindowOpens)
     processor->state.saveSettingsFile (settings.get());
 
     openEditor();
-    EXPECT_FALSE (mainUI().generalTab->gpuToggle.getToggleState());
-    EXPECT_EQ (mainUI().generalTab->skinName, "Black");
+    EXPECT_FALSE (mainUI().settingsPage->generalTab.gpuToggle.getToggleState());
+    EXPECT_EQ (mainUI().settingsPage->generalTab.skinName, "Black");
 }
 } // namespace
