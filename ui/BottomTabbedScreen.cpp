@@ -46,8 +46,14 @@ void BottomTabbedScreen::bindToState (tessan::PluginState& s, MainUI* window)
 
     juce::Component* pages[] = { keys.get(), gestraPage.get(), envelopePage.get(), lfoPage.get(),
                                  atmospherePage.get() };
-    for (auto* page : pages)
-        addTab (new tessan::ImageToggleButton(), page, false);
+    // Captioned until the skin gives them images.
+    static const char* const captions[] = { "Keys", "Gestra", "ADSR", "LFO", "Sample" };
+    for (int i = 0; i < 5; ++i)
+    {
+        auto* button = new tessan::ImageToggleButton();
+        button->setButtonText (juce::translate (captions[i]));
+        addTab (button, pages[i], false);
+    }
     extraMarginTab = 1;
     extraMargin = gestraMargin;
 

@@ -33,6 +33,11 @@ void FilterComponent::paint (juce::Graphics& g)
                 juce::Justification::centred);
     g.drawText (slopeText, slopeBox.getBounds().translated (slopeBox.getWidth() + 6, 0),
                 juce::Justification::centredLeft);
+    g.setFont (13.0f);
+    for (auto* k : { &cutoffKnob, &resonanceKnob, &envelopeAmountKnob, &attackKnob, &decayKnob, &sustainKnob,
+                     &releaseKnob })
+        g.drawText (k->getName(), k->getBounds().withY (k->getBottom() - 4).withHeight (18),
+                    juce::Justification::centred, true);
 }
 
 void FilterComponent::resized()
@@ -48,5 +53,6 @@ void FilterComponent::resized()
     juce::Component* knobs[] = { &cutoffKnob, &resonanceKnob, &envelopeAmountKnob, &attackKnob,
                                  &decayKnob,  &sustainKnob,   &releaseKnob };
     for (int i = 0; i < 7; ++i)
-        knobs[i]->setBounds (area.getX() + (i % 2) * knob, area.getY() + (i / 2) * knob, knob, knob);
+        knobs[i]->setBounds (area.getX() + (i % 2) * knob + 9, area.getY() + (i / 2) * knob, knob - 18,
+                             knob - 18);
 }

@@ -943,6 +943,15 @@ void MainUI::paint (juce::Graphics& g)
     g.drawText (juce::translate ("Reverb"), 450, 692, 350, 20, juce::Justification::centredLeft);
     g.drawText (juce::translate ("Delay"), 816, 692, 350, 20, juce::Justification::centredLeft);
     g.drawText (juce::translate ("Chorus"), 1182, 692, 350, 20, juce::Justification::centredLeft);
+
+    // Each knob's parameter name under it.
+    g.setFont (12.0f);
+    for (auto* c : getChildren())
+        if (auto* knob = dynamic_cast<tessan::Knob*> (c);
+            knob != nullptr && knob->isVisible() && knob->getSliderStyle() != juce::Slider::LinearBarVertical)
+            g.drawText (knob->getName(),
+                        knob->getBounds().withY (knob->getBottom() - 2).withHeight (14).expanded (12, 0),
+                        juce::Justification::centred, true);
 }
 
 void MainUI::resized()
@@ -959,7 +968,7 @@ void MainUI::resized()
     place (previousPresetButton.get(), "PrevPreset", { 596, 8, 48, 44 });
     place (nextPresetButton.get(), "NextPreset", { 1156, 8, 48, 44 });
     place (savePresetButton.get(), "SavePreset", { 1210, 8, 80, 44 });
-    place (quickSaveButton.get(), nullptr, { 1296, 8, 100, 44 });
+    place (quickSaveButton.get(), nullptr, { 1296, 8, 120, 44 });
     place (expansionButton.get(), "Expansion", { 300, 8, 290, 44 });
     place (downloadProgressBar.get(), nullptr, { 650, 54, 500, 10 });
     place (&statusLabel, nullptr, { 1160, 50, 400, 24 });
@@ -987,8 +996,8 @@ void MainUI::resized()
     place (driveKnob.get(), "MasterDrive", { 1675, 340, 95, 95 });
     place (panKnob.get(), "MasterPan", { 1570, 455, 95, 95 });
     place (outputGainKnob.get(), nullptr, { 1675, 455, 95, 95 });
-    place (leftMeter.get(), "LeftMeter", { 1620, 580, 40, 340 });
-    place (rightMeter.get(), "RightMeter", { 1680, 580, 40, 340 });
+    place (leftMeter.get(), "LeftMeter", { 1620, 580, 40, 290 });
+    place (rightMeter.get(), "RightMeter", { 1680, 580, 40, 290 });
 
     // The reverb, delay and chorus sections under the centre screen.
     const auto section = [&place] (int x, std::initializer_list<std::pair<juce::Component*, const char*>> top,
@@ -1003,7 +1012,7 @@ void MainUI::resized()
         int k = 0;
         for (const auto& [c, key] : knobs)
         {
-            place (c, key, { x + (k % 3) * 118, 756 + (k / 3) * 92, 86, 86 });
+            place (c, key, { x + (k % 3) * 118, 754 + (k / 3) * 92, 76, 76 });
             ++k;
         }
     };
@@ -1041,7 +1050,7 @@ void MainUI::resized()
     place (glideTimeKnob.get(), "GlideTime", { 158, 894, 52, 52 });
     place (alwaysGlideButton.get(), "AlwaysGlide", { 214, 900, 64, 40 });
     place (monoButton.get(), "Mono", { 282, 900, 60, 40 });
-    place (velocityButton.get(), "Velocity", { 1460, 890, 80, 40 });
+    place (velocityButton.get(), "Velocity", { 1600, 888, 140, 40 });
     place (velocityCurveSlider.get(), "VelCurve", { 346, 894, 68, 52 });
 
     // The wheels and the lower tab screen.

@@ -117,7 +117,9 @@ void MultiFXComponent::resized()
 {
     auto area = getLocalBounds();
     auto list = area.removeFromLeft (getWidth() / 5);
-    const int tabHeight = juce::roundToInt ((float) getHeight() * tabHeightFraction);
+    // The input row and every tab within the page, however short it is.
+    const int tabHeight = juce::jmin (juce::roundToInt ((float) getHeight() * tabHeightFraction),
+                                      getHeight() / juce::jmax (1, tabs.size() + 1));
     auto top = list.removeFromTop (tabHeight);
     inputLabel.setBounds (top.removeFromLeft (top.getWidth() / 3));
     inputBox.setBounds (top.reduced (3));
