@@ -357,6 +357,11 @@ Figures runProcessor (const Library& library, const Sound& sound, int numNotes, 
     waitFor (processor.sampleLayerWave);
     waitFor (processor.releaseSampleWave);
     sound.apply (state);
+    // The rack as a full sound uses it: all twelve effects on.
+    for (auto* id : { &REVERB_ONOFF, &COMPRESSOR_ONOFF, &PHASER_ONOFF, &CHORUS_ONOFF, &DELAY_ONOFF,
+                      &PANNER_ONOFF, &TRANCE_GATE_ONOFF, &MULTIEQ_ONOFF, &MULTI_DISTORTION_ONOFF,
+                      &VIBRATO_ONOFF, &TREMOLO_ONOFF, &REVERSE_ON })
+        state.getParameter (*id)->setValue (1.0f);
     auto* voices = state.getParameter (NUMBER_OF_VOICES);
     voices->setValue (voices->getRange().convertTo0to1 (48.0f));
 

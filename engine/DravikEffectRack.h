@@ -17,8 +17,8 @@
 #include "state/PluginState.h"
 
 // The instrument's one effect rack: twelve effects numbered in the order they
-// are added, which is the numbering the saved rack order uses. Effects not
-// built yet pass audio through unchanged.
+// are added, which is the numbering the saved rack order uses. Built with
+// every effect off and unwired; bindParameters gives them their values.
 class DravikEffectRack : public tessan::EffectRack
 {
 public:
@@ -42,16 +42,22 @@ public:
     DravikEffectRack();
 
     // Binds every effect parameter to the effects, each callback run at once
-    // so the effects start from the parameters' values. Needs every effect
-    // parameter registered, and the modulation matrix set first: its
-    // destination buffers are handed to every effect here. The rack name is
-    // only the order's; the parameter IDs are fixed.
+    // so the effects start from the parameters' values, and points the trance
+    // gate at the state's step and step levels. Needs every effect parameter
+    // and TRANCE_GATE_ARRAY registered and the modulation matrix set first.
+    // Only the rack named EFFECT_RACK wires the effects' modulation inputs to
+    // the matrix; the parameter IDs are the same for any name. Once, on the
+    // message thread, before audio runs.
     void bindParameters (tessan::PluginState& state, juce::String rackName);
 
-    // Clears what holds audio history: every reverb algorithm, the delay
-    // lines, the EQ filters, the phaser and the compressor buffers. Call with
-    // the processor's callback lock held, never from a block.
+    // Clears what a preset's new settings would hear ringing on: the selected
+    // reverb algorithm, the compressor's look-ahead, the phaser's stages, the
+    // delay lines and the EQ filters. The other effects keep theirs. Call
+    // with the processor's callback lock held, never from a block.
     void clearRunningState();
+
+    // The state bound last, or null.
+    tessan::PluginState* pluginState = nullptr;
 
     // Typed views of effects the rack owns.
     tessan::MultiReverb* reverb = nullptr;
@@ -68,5 +74,7 @@ public:
     ReverseEffect* reverse = nullptr;
 
 private:
+    void wireModulation();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DravikEffectRack)
 };

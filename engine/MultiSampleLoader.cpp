@@ -68,13 +68,13 @@ juce::ThreadPoolJob::JobStatus MultiSampleLoader::runJob()
         numbers.insert (low, number);
         newChildren.insert (low, child.release());
 
-        w.loadProgress = entry.getEstimatedProgress();
+        tessan::PolledFloat::write (&w.loadProgress, entry.getEstimatedProgress());
     }
 
     if (shouldExit())
     {
         // Only a Wave being destroyed stops its jobs.
-        w.loadProgress = 1.0f;
+        tessan::PolledFloat::write (&w.loadProgress, 1.0f);
         w.loadJobEnded();
         return jobHasFinished;
     }
@@ -105,7 +105,7 @@ juce::ThreadPoolJob::JobStatus MultiSampleLoader::runJob()
     // when this returns, after the replacement.
 
     w.loadResult = anyLoaded ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
-    w.loadProgress = 1.0f;
+    tessan::PolledFloat::write (&w.loadProgress, 1.0f);
     w.loadJobEnded();
     w.triggerAsyncUpdate();
     return jobHasFinished;

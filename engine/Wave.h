@@ -3,6 +3,7 @@
 #include "MultiSampleInfo.h"
 #include "SampleLoader.h"
 
+#include "audio/PolledFloat.h"
 #include "state/SuspensionHolder.h"
 #include "state/ZelAudioProcessor.h"
 
@@ -101,7 +102,9 @@ public:
     std::atomic<MultiSampleInfo> multiSampleInfo{ MultiSampleInfo{} };
     std::atomic<bool> isMultiSample{ false };
     std::atomic<bool> isLoading{ false };
-    std::atomic<float> loadProgress{ 1.0f };
+    // The multi-sample loader's estimate 0..1, 1 while idle. Written by the
+    // loader through tessan::PolledFloat, polled by the sample menus' progress bar.
+    float loadProgress = 1.0f;
     juce::OwnedArray<Wave> children;
 
 private:

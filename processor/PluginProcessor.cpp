@@ -5,6 +5,7 @@
 #include "PresetFilePaths.h"
 #include "StartupFolders.h"
 
+#include "platform/RelativePath.h"
 #include "state/BeatFractionParameterType.h"
 #include "state/FrequencyParameterType.h"
 #include "state/ListenerCalls.h"
@@ -557,6 +558,19 @@ void TavoriAudioProcessor::beforePresetLoaded()
     for (auto* id : sequencerParameterIds)
         if (auto* p = state.getParameter (*id))
             p->valueLocked = sequencerLocked;
+}
+
+bool TavoriAudioProcessor::saveRelativepathForSample (const juce::File& file, bool isRelease)
+{
+    // Only a file inside the data folder: cutting the folder's length off any
+    // path would store a wrong location for a sibling that merely starts alike.
+    const auto location = tessan::RelativePath::below (state.dataFolder, file);
+    if (location.isEmpty())
+        return false;
+    state.setStringParameter (isRelease ? RELEASE_SAMPLE_LOCATION : SAMPLE_LOCATION, location);
+    state.setStringParameter (isRelease ? RELEASE_SAMPLE_NAME : SAMPLE_NAME,
+                              file.getFileNameWithoutExtension());
+    return true;
 }
 
 void TavoriAudioProcessor::loadPresetSample (Wave& wave, const juce::String& nameId,

@@ -88,6 +88,11 @@ public:
     // Loads an impulse response into the reverb, only while the convolver is
     // selected; with keepInPreset the file is recorded in the preset.
     void loadImpulseIntoReverb (const juce::File& file, bool keepInPreset);
+    // Message thread. Records a sample file in the preset: its location below
+    // the data folder and its name without extension, in the release sample's
+    // string parameters or the atmosphere layer's. A file outside the data
+    // folder records nothing and gives false.
+    bool saveRelativepathForSample (const juce::File& file, bool isRelease);
 
     //==============================================================================
     // Set by the main window while it exists; the synthesiser reads it.

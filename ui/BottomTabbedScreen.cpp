@@ -59,8 +59,8 @@ void BottomTabbedScreen::bindToState (tessan::PluginState& s, MainUI* window)
 
     setTabToShow ((int) s.values[juce::String ("bottomTab")]);
 
-    lfoPage->buttonClicked (&lfoPage->oscModeButton (0));
-    lfoPage->buttonClicked (&lfoPage->oscModeButton (1));
+    lfoPage->buttonClicked (&lfoPage->oscModeButton1);
+    lfoPage->buttonClicked (&lfoPage->oscModeButton2);
 
     if (window != nullptr)
     {

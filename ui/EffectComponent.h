@@ -1,52 +1,44 @@
 #pragma once
 
-#include "TavoriKnob.h"
-
-#include "ui/ImageToggleButton.h"
-#include "ui/ZelComboBox.h"
+#include "state/PluginState.h"
+#include "ui/Knob.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace tessan
-{
-class PluginState;
-}
+#include <initializer_list>
+#include <utility>
 
-// An effect panel of the effect page: its knobs and boxes, each bound to a
-// parameter of the state, laid out in a row under the effect's name.
+// The base of every effect panel of the effect page: the page builds the
+// panel unbound, binds it once to the state for its rack, and after each
+// preset selection the main window links its knobs to their modulation
+// destinations again. A knob that is a destination carries its parameter ID
+// as component ID, which is how a dropped modulation source finds it.
+//
+// Threads: message thread only.
 class EffectComponent : public juce::Component
 {
 public:
-    explicit EffectComponent (const juce::String& effectName);
-    ~EffectComponent() override;
+    EffectComponent() = default;
+    ~EffectComponent() override = default;
 
-    // A knob or box for the parameter; bound by bindToState.
-    TavoriKnob& addKnob (const juce::String& parameterID);
-    tessan::ZelComboBox& addBox (const juce::String& parameterID, const juce::StringArray& items);
+    virtual void bindToState (tessan::PluginState& state, juce::String rackName) = 0;
+    // Points the destination knobs at their destination's modulation, only
+    // for the rack EFFECT_RACK; any other rack leaves them without a ring.
+    virtual void linkKnobsToDestinations (juce::String rackName) = 0;
+    virtual void unbindFromState() = 0;
 
-    // Binds every control (the parameter's first widget) for the rack.
-    virtual void bindToState (tessan::PluginState& state, const juce::String& rackName);
-    // Each knob whose parameter is a modulation destination shows that
-    // destination's current modulation.
-    void linkKnobsToDestinations (juce::String rackName);
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    // The knob or box bound to the parameter; null when the panel has none.
-    TavoriKnob* findKnob (const juce::String& parameterID) const;
-    tessan::ZelComboBox* findBox (const juce::String& parameterID) const;
-
-    juce::String effectName;
-    tessan::PluginState* state = nullptr;
-    juce::OwnedArray<TavoriKnob> knobs;
-    juce::StringArray knobIds;
-    juce::OwnedArray<tessan::ZelComboBox> boxes;
-    juce::StringArray boxIds;
+    // A knob and the modulation destination it shows.
+    using KnobDestination = std::pair<tessan::Knob*, int>;
 
 protected:
-    // The area under the name that resized lays the controls out in.
-    juce::Rectangle<int> controlArea() const;
+    // A caption: "new label", the translated text at height 25 "Regular",
+    // centred, read-only, black on a transparent editor background.
+    void addCaption (juce::Label& label, const juce::String& text, juce::Rectangle<int> bounds);
+    void addKnob (tessan::Knob& knob, juce::Rectangle<int> bounds, const juce::String& tooltip = {});
+    // Shared form of linkKnobsToDestinations.
+    static void linkDestinations (tessan::PluginState* state, const juce::String& rackName,
+                                  std::initializer_list<KnobDestination> knobs);
+    static void setComponentIDs (std::initializer_list<std::pair<juce::Component*, juce::String>> ids);
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EffectComponent)

@@ -34,6 +34,20 @@ public:
                               });
     }
 
+    void chooseFileToSave (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                           std::function<void (const juce::File&)> done) override
+    {
+        chooser = std::make_unique<juce::FileChooser> (title, start, patterns, true);
+        chooser->launchAsync (juce::FileBrowserComponent::saveMode |
+                                  juce::FileBrowserComponent::canSelectFiles |
+                                  juce::FileBrowserComponent::warnAboutOverwriting,
+                              [done = std::move (done)] (const juce::FileChooser& fc)
+                              {
+                                  if (done)
+                                      done (fc.getResult());
+                              });
+    }
+
 private:
     std::unique_ptr<juce::FileChooser> chooser;
 };
@@ -43,6 +57,13 @@ FileChooserPresenter* installed = nullptr;
 
 void FileChooserPresenter::chooseFile (const juce::String&, const juce::File&, const juce::String&,
                                        std::function<void (const juce::File&)> done)
+{
+    if (done)
+        done (juce::File());
+}
+
+void FileChooserPresenter::chooseFileToSave (const juce::String&, const juce::File&, const juce::String&,
+                                             std::function<void (const juce::File&)> done)
 {
     if (done)
         done (juce::File());

@@ -23,6 +23,14 @@ public:
     virtual void chooseFile (const juce::String& title, const juce::File& start, const juce::String& patterns,
                              std::function<void (const juce::File&)> done);
 
+    // Message thread. Asks where to save a file (one matching `patterns`),
+    // warning before an existing file is overwritten; calls done with the
+    // chosen file, or with juce::File() on a cancel. A presenter that offers
+    // no save dialog cancels.
+    virtual void chooseFileToSave (const juce::String& title, const juce::File& start,
+                                   const juce::String& patterns,
+                                   std::function<void (const juce::File&)> done);
+
     // The installed presenter, or the native one.
     static FileChooserPresenter& get();
     // Installs a presenter (not owned); null puts the native one back.

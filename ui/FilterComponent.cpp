@@ -2,57 +2,83 @@
 
 FilterComponent::FilterComponent()
 {
-    filterTypeSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    filterTypeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    filterTypeSlider.setTooltip (juce::translate ("Filter type"));
-    cutoffKnob.setTooltip (juce::translate ("Cutoff frequency of the filter."));
-    resonanceKnob.setTooltip (juce::translate ("Resonance of the filter at the cutoff frequency."));
-    envelopeAmountKnob.setTooltip (juce::translate ("How far the filter envelope moves the cutoff."));
-    attackKnob.setTooltip (juce::translate ("Attack time of the filter envelope."));
-    decayKnob.setTooltip (juce::translate ("Decay time of the filter envelope."));
-    sustainKnob.setTooltip (juce::translate ("Sustain level of the filter envelope."));
-    releaseKnob.setTooltip (juce::translate ("Release time of the filter envelope."));
-    slopeBox.setTooltip (juce::translate ("Slope of the filter in decibels per octave."));
+    for (auto* c : std::initializer_list<juce::Component*>{
+             &display, &typeKnob, &cutoffKnob, &resonanceKnob, &keytrackKnob, &slopeBox, &attackKnob,
+             &decayKnob, &sustainKnob, &releaseKnob, &envAmountKnob, &holdKnob })
+        addAndMakeVisible (c);
+    // The type knob's film strip shows the filter type over the display's area instead.
+    for (auto* hidden :
+         std::initializer_list<juce::Component*>{ &display, &keytrackKnob, &slopeBox, &holdKnob })
+        hidden->setVisible (false);
 
-    addAndMakeVisible (filterDisplay);
-    addAndMakeVisible (filterTypeSlider);
-    addAndMakeVisible (slopeBox);
-    for (auto* k : { &cutoffKnob, &resonanceKnob, &envelopeAmountKnob, &attackKnob, &decayKnob, &sustainKnob,
-                     &releaseKnob })
-        addAndMakeVisible (k);
-    setSize (400, 800);
+    slopeBox.setEditableText (false);
+    slopeBox.setJustificationType (juce::Justification::centredLeft);
+    slopeBox.setTextWhenNothingSelected (TRANS ("12dB"));
+    slopeBox.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
+    slopeBox.addListener (this);
+    slopeBox.drawOutline = false;
+
+    typeKnob.setTooltip (
+        "Select filter type. Lowpass Allows all frequencies below the cutoff frequency to pass. Highpass "
+        "allows "
+        "all frequencies above the cutoff frequency to pass. Bandpass cuts all frequencies from above and "
+        "below "
+        "the cutoff frequency depending on the resonance level. Notch cuts the frequencies around the cutoff "
+        "frequency depending on resonance level. ");
+    cutoffKnob.setTooltip ("Filter Cutoff. Set the frequency at which the filter starts to attenuate the "
+                           "frequencies of the signal.");
+    resonanceKnob.setTooltip (
+        "Filter Resonance. Increase or decrease the narrow band of frequencies around the cutoff level.");
+    keytrackKnob.setTooltip (
+        "Filter Keytrack. Uses the frequency of the current note played to determine at what frequency the "
+        "cutoff will start taking effect. Makes the filter sound more dynamic while playing as each note "
+        "will "
+        "have a cutoff frequency that relates directly to that note. Setting to 0% will make the filter "
+        "behave "
+        "more like a static EQ and will attenuate the signal at the exact same cutoff frequency for every "
+        "note "
+        "played.");
+    slopeBox.setTooltip (
+        "Set filter slope in decibels per octave. 24dB gives a steeper filter curve and so will "
+        "attenuate the frequencies at the cutoff more strongly.");
+    attackKnob.setTooltip (
+        "Set the attack time for the filter cutoff. **Has no effect unless the Env amount is set**");
+    decayKnob.setTooltip (
+        "Set the Decay time for the filter cutoff. **Has no effect unless the Env amount is set**");
+    sustainKnob.setTooltip (
+        "Set the Sustain amount for the filter cutoff. **Has no effect unless the Env amount is set**");
+    releaseKnob.setTooltip (
+        "Set the Release time for the filter cutoff. **Has no effect unless the Env amount is set**");
+    envAmountKnob.setTooltip ("Envelope Amount. The Envelope (ADSR) below is directly routed to the filter "
+                              "cutoff. Use this knob to "
+                              "control the amount that the envelope effects the filter cutoff. Increase in "
+                              "the + positive direction "
+                              "to control the amount. Decrease in the - minus direction to invert the "
+                              "envelope so it pulls down the "
+                              "cutoff as opposed to pushing it upwards.");
+    holdKnob.setTooltip (
+        "Set the Hold time for the filter cutoff. **Has no effect unless the Env amount is set**");
+
+    setSize (panelWidth, panelHeight);
 }
 
-FilterComponent::~FilterComponent() = default;
-
-void FilterComponent::paint (juce::Graphics& g)
+FilterComponent::~FilterComponent()
 {
-    g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.setFont (18.0f);
-    g.drawText (juce::translate ("Filter"), getLocalBounds().removeFromTop (30),
-                juce::Justification::centred);
-    g.drawText (slopeText, slopeBox.getBounds().translated (slopeBox.getWidth() + 6, 0),
-                juce::Justification::centredLeft);
-    g.setFont (13.0f);
-    for (auto* k : { &cutoffKnob, &resonanceKnob, &envelopeAmountKnob, &attackKnob, &decayKnob, &sustainKnob,
-                     &releaseKnob })
-        g.drawText (k->getName(), k->getBounds().withY (k->getBottom() - 4).withHeight (18),
-                    juce::Justification::centred, true);
+    slopeBox.removeListener (this);
 }
 
 void FilterComponent::resized()
 {
-    auto area = getLocalBounds().reduced (10);
-    area.removeFromTop (30);
-    filterDisplay.setBounds (area.removeFromTop (area.getHeight() / 4));
-    area.removeFromTop (10);
-    auto row = area.removeFromTop (40);
-    slopeBox.setBounds (row.removeFromRight (row.getWidth() / 3).withWidth (60));
-    filterTypeSlider.setBounds (row);
-    const int knob = juce::jmin (area.getWidth() / 2, area.getHeight() / 4);
-    juce::Component* knobs[] = { &cutoffKnob, &resonanceKnob, &envelopeAmountKnob, &attackKnob,
-                                 &decayKnob,  &sustainKnob,   &releaseKnob };
-    for (int i = 0; i < 7; ++i)
-        knobs[i]->setBounds (area.getX() + (i % 2) * knob + 9, area.getY() + (i / 2) * knob, knob - 18,
-                             knob - 18);
+    display.setBounds (20, 30, 352, 96);
+    typeKnob.setBounds (128, 96, 140, 40);
+    cutoffKnob.setBounds (272, 80, 120, 120);
+    resonanceKnob.setBounds (128, 232, 120, 120);
+    keytrackKnob.setBounds (339, 159, 62, 62);
+    slopeBox.setBounds (390, 88, 54, 44);
+    attackKnob.setBounds (128, 380, 120, 120);
+    decayKnob.setBounds (272, 378, 120, 120);
+    sustainKnob.setBounds (128, 532, 120, 120);
+    releaseKnob.setBounds (272, 532, 120, 120);
+    envAmountKnob.setBounds (272, 232, 120, 120);
+    holdKnob.setBounds (119, 244, 62, 62);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "LFOEditor.h"
 #include "OnOffButton.h"
 
-#include "ui/ImageToggleButton.h"
+#include "ui/Knob.h"
 #include "ui/WaveDisplaySelector.h"
 #include "ui/ZelComboBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
 
 namespace tessan
 {
@@ -14,11 +17,18 @@ class ModulationMatrixState;
 class PluginState;
 } // namespace tessan
 
-// The lower page of the two LFOs: per LFO a speed, gain, phase and smoothing
-// slider, retrigger, bipolar, sync and oscillator-mode buttons, an octave box
-// and a wavetable selector; eight matrix rows (four per LFO), each with a
-// destination button, an amount knob and an on/off switch.
-class LFOComponent : public juce::Component, public juce::Button::Listener
+// The "LFO" page of the lower tab screen: the two wavetable LFOs side by
+// side, each with its waveform selector and phase bar, speed (or, in
+// oscillator mode, octave), gain and smooth controls, its switches and four
+// modulation rows. A selector's edit request opens the wave editor over the
+// whole page. A fixed 1456 x 312 design that scales with its bounds.
+//
+// Message thread only.
+class LFOComponent : public juce::Component,
+                     public juce::Button::Listener,
+                     public juce::Slider::Listener,
+                     public juce::ComboBox::Listener,
+                     public tessan::WaveDisplaySelector::EditListener
 {
 public:
     static constexpr int numRows = 8;
@@ -26,11 +36,11 @@ public:
     LFOComponent();
     ~LFOComponent() override;
 
-    // What the lower tab screen does once: takes the matrix (first row 8,
-    // sources from sourceOffset + 1), the state's two LFO tables (none when
-    // absent) and binds the controls; the destination buttons get their drag
-    // properties ("Row", "Source") with dragListener (may be null) hearing
-    // their mouse.
+    // What the lower tab screen does once the page is built: rows from 8 with
+    // sources 3 and 4, the thumbnail menus, the matrix and the state, the drag
+    // properties ("Row", "Source") of the destination buttons with
+    // dragListener (may be null) hearing their mouse, the tables and every
+    // binding. The Osc Mode calls follow once the tabs exist.
     void bindToState (tessan::PluginState& state, juce::MouseListener* dragListener);
 
     // Reads every row's destination, amount and switch back from the matrix.
@@ -38,44 +48,45 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    // An oscillator-mode button shows that LFO's controls for its mode.
     void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void comboBoxChanged (juce::ComboBox*) override {}
+    void editClicked (tessan::WaveDisplaySelector* selector) override;
+    void wavetableChanged (tessan::WaveDisplaySelector* selector) override;
+
+    // Declared before the controls: released after them.
+    std::unique_ptr<LFOEditor> editor;
+
+    juce::ToggleButton oscModeButton1{ "Osc Mode" }, oscModeButton2{ "Osc Mode" };
+    juce::Label lfoLabel1, lfoLabel2;
+    juce::Label destinationsLabel1, destinationsLabel2;
+    tessan::WaveDisplaySelector waveSelector1, waveSelector2;
+    juce::Slider phaseSlider1, phaseSlider2;
+    tessan::Knob speedKnob1, speedKnob2;
+    tessan::ZelComboBox octaveBox1{ false }, octaveBox2{ false };
+    tessan::Knob gainKnob1, gainKnob2;
+    tessan::Knob smoothKnob1, smoothKnob2;
+    juce::ToggleButton retrigButton1{ "Retrig" }, retrigButton2{ "Retrig" };
+    juce::ToggleButton bipolarButton1{ "Bipolar" }, bipolarButton2{ "Bipolar" };
+    juce::Label speedLabel1, speedLabel2;
+    juce::Label octaveLabel1, octaveLabel2;
+    juce::Label gainLabel1, gainLabel2;
+    juce::Label smoothLabel1, smoothLabel2;
+    juce::ToggleButton syncButton1{ "Sync" }, syncButton2{ "Sync" };
+
+    // Rows 0 to 3 belong to LFO 1, 4 to 7 to LFO 2; row k is matrix row firstRow + k.
+    juce::TextButton destinationButtons[numRows];
+    juce::Slider amountSliders[numRows];
+    OnOffButton rowSwitches[numRows];
 
     tessan::ModulationMatrixState* matrixState = nullptr;
     tessan::PluginState* pluginState = nullptr;
-    int firstRow = 8;
-    int sourceOffset = 2;
-
-    // LFO l (0, 1).
-    juce::Slider& speedSlider (int l) { return lfos[l].speed; }
-    juce::Slider& gainSlider (int l) { return lfos[l].gain; }
-    juce::Slider& phaseSlider (int l) { return lfos[l].phase; }
-    juce::Slider& smoothSlider (int l) { return lfos[l].smooth; }
-    tessan::ImageToggleButton& retrigButton (int l) { return lfos[l].retrig; }
-    tessan::ImageToggleButton& bipolarButton (int l) { return lfos[l].bipolar; }
-    tessan::ImageToggleButton& syncButton (int l) { return lfos[l].sync; }
-    tessan::ImageToggleButton& oscModeButton (int l) { return lfos[l].oscMode; }
-    tessan::ZelComboBox& octaveBox (int l) { return lfos[l].octave; }
-    tessan::WaveDisplaySelector& waveSelector (int l) { return lfos[l].selector; }
-    juce::TextButton& destinationButton (int row) { return destinationButtons[row]; }
-    juce::Slider& amountKnob (int row) { return amountKnobs[row]; }
-    OnOffButton& onOffButton (int row) { return onOffButtons[row]; }
+    int firstRow = 0;
+    int sourceOffset = 0;
 
 private:
-    struct Lfo
-    {
-        juce::Slider speed, gain, phase, smooth;
-        tessan::ImageToggleButton retrig, bipolar, sync, oscMode;
-        tessan::ZelComboBox octave{ false };
-        tessan::WaveDisplaySelector selector;
-    };
-
-    int sourceForRow (int row) const { return sourceOffset + (row < 4 ? 1 : 2); }
-
-    Lfo lfos[2];
-    juce::TextButton destinationButtons[numRows];
-    juce::Slider amountKnobs[numRows];
-    OnOffButton onOffButtons[numRows];
+    int sourceForRow (int k) const { return sourceOffset + (k < 4 ? 1 : 2); }
+    void showOscillatorMode (int lfo, bool oscillatorMode);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOComponent)
 };

@@ -78,12 +78,6 @@ const juce::String* const destinationIds[] = {
     &TREMOLO_DEPTH,
 };
 
-const juce::String* const effectSwitchIds[] = {
-    &REVERB_ONOFF,  &COMPRESSOR_ONOFF,  &PHASER_ONOFF,  &CHORUS_ONOFF,           &DELAY_ONOFF,
-    &PANNER_ONOFF,  &TRANCE_GATE_ONOFF, &MULTIEQ_ONOFF, &MULTI_DISTORTION_ONOFF, &VIBRATO_ONOFF,
-    &TREMOLO_ONOFF, &REVERSE_ON,
-};
-
 tessan::ImageToggleButton* makeToggle (const juce::String& text)
 {
     auto* b = new tessan::ImageToggleButton();
@@ -312,7 +306,7 @@ MainUI::MainUI (tessan::PluginState& s)
 
     // 23
     expansionsPage = std::make_unique<Expansions> (*processor);
-    presetBrowser->presetExtension = presetFileExtension;
+    presetBrowser->extension = presetFileExtension;
 
     {
         // 24: the audio thread walks the list only while the flag is set.
@@ -335,13 +329,17 @@ MainUI::MainUI (tessan::PluginState& s)
     expansionsPage->list.content.buildGrid (&expansionsPage->list, &expansionsPage->list);
 
     // 27
-    auto& generalTab = settingsPage->generalTab;
+    auto& generalTab = *settingsPage->generalTab;
     generalTab.setPluginStateAndMainUI (state, this);
-    auto& colourTab = settingsPage->colourTab;
-    colourTab.skinName = generalTab.skinName;
+    auto& colourTab = *settingsPage->colourTab;
+    colourTab.skinName = &generalTab.skinName;
     colourTab.state = &state;
     colourTab.mainUI = this;
     colourTab.loadSkinSettingsAndSetColourSelectors (false);
+    generalTab.colourTab = &colourTab;
+    if (generalTab.settings != nullptr)
+        generalTab.rainbowToggle.setToggleState (generalTab.settings->getBoolAttribute ("Rainbow", false),
+                                                 juce::sendNotification);
 
     // 28
     if (!expansionsPage->list.listeners.contains (this))
@@ -398,7 +396,7 @@ MainUI::MainUI (tessan::PluginState& s)
     setSize (window.getWidth(), window.getHeight());
 
     // 38, 39
-    filterPanel->filterDisplay.state = &state;
+    filterPanel->display.state = &state;
     bindVoiceControlsToLayer (state.values[LAYERPAGE].toString());
     state.bind (VOLUME, masterVolumeKnob.get());
 
@@ -482,36 +480,32 @@ void MainUI::connectSequencerPage()
     auto& page = *sequencerPage;
     page.state = &state;
     page.processor = processor;
-    page.lockToggle.setToggleState (processor->sequencerLocked, juce::dontSendNotification);
+    page.lockButton.setToggleState (processor->sequencerLocked, juce::dontSendNotification);
+    page.steps = &state.sequencerSteps;
     page.display.state = &state;
     page.display.steps = &state.sequencerSteps;
-    page.display.stepsSlider = &page.stepsSlider;
+    page.display.stepsSlider = &page.stepsKnob;
     if (!page.display.listeners.contains (&page))
         page.display.addListener (&page);
     state.sequencerSteps.removeListener (&page);
     state.sequencerSteps.addListener (&page);
-    state.bind (SEQ_ON, &page.onToggle);
-    state.bind (SEQ_SPEED, &page.speedSlider);
-    state.bind (SEQ_STEPS, &page.stepsSlider);
-    state.bind (SEQ_ARP_MODE, &page.modeBox);
-    state.bind (SEQ_RETRIG, &page.retrigToggle);
-    state.bind (SEQ_HUMANIZE, &page.humanizeToggle);
+    state.bind (SEQ_ON, &page.sequencerOnButton);
+    state.bind (SEQ_SPEED, &page.speedKnob);
+    state.bind (SEQ_STEPS, &page.stepsKnob);
+    state.bind (SEQ_ARP_MODE, &page.arpModeBox);
+    state.bind (SEQ_RETRIG, &page.retrigButton);
+    state.bind (SEQ_HUMANIZE, &page.humanizeButton);
+    page.createSequencerPresetFileList();
     if (state.dataFolder != juce::File())
         page.sequenceFolder = state.dataFolder.getChildFile ("Sequencer");
-    page.createSequencerPresetFileList();
-    page.setSequenceName (state.sequencerSteps.name);
+    page.presetButton.setButtonText (state.sequencerSteps.name);
 }
 
 void MainUI::connectEffectPage()
 {
-    auto& page = *effectPage;
-    page.rackName = EFFECT_RACK;
-    page.setEffectRackOrder (state.getEffectRackOrder (EFFECT_RACK));
-    page.createEffectTabs (state);
-    for (int i = 0; i < page.tabs.size() && i < (int) std::size (effectSwitchIds); ++i)
-        state.bind (*effectSwitchIds[i], &page.tabs[i]->onOffButton);
-    page.selectEffect (runtimeInt (state, "effectTab"));
-    page.tabHeightFraction = effectTabHeight;
+    // The page takes the rack's order, makes a tab and a panel per effect,
+    // binds the switches and shows the stored effect.
+    effectPage->bindToState (state, EFFECT_RACK);
 }
 
 MainUI::~MainUI()
@@ -554,7 +548,7 @@ MainUI::~MainUI()
 
     // 7
     for (auto* id : { &FILTER_CUTOFF, &FILTER_RES, &FILTER_TYPE })
-        state.removeParameterListener (*id, &filterPanel->filterDisplay);
+        state.removeParameterListener (*id, &filterPanel->display);
 
     // 8
     for (auto* parameter : state.parameters)
@@ -621,16 +615,16 @@ void MainUI::bindVoiceControlsToLayer (juce::String)
     auto& f = *filterPanel;
     state.bind (FILTER_CUTOFF, &f.cutoffKnob);
     state.bind (FILTER_RES, &f.resonanceKnob);
-    state.bind (FILTER_TYPE, &f.filterTypeSlider);
+    state.bind (FILTER_TYPE, &f.typeKnob);
     state.bind (FILTER_SLOPE, &f.slopeBox);
     f.slopeText = f.slopeBox.getText();
     state.bind (FILTER_ATTACK, &f.attackKnob);
     state.bind (FILTER_DECAY, &f.decayKnob);
     state.bind (FILTER_SUSTAIN, &f.sustainKnob);
     state.bind (FILTER_RELEASE, &f.releaseKnob);
-    state.bind (FILTER_ENV_AMOUNT, &f.envelopeAmountKnob);
+    state.bind (FILTER_ENV_AMOUNT, &f.envAmountKnob);
     for (auto* id : { &FILTER_CUTOFF, &FILTER_RES, &FILTER_TYPE })
-        state.addParameterListener (*id, &f.filterDisplay);
+        state.addParameterListener (*id, &f.display);
 
     state.bind (ENV_ATTACK, masterAttackKnob.get());
     state.bind (ENV_DECAY, masterDecayKnob.get());
@@ -719,7 +713,7 @@ void MainUI::linkDestinationsToKnobs()
         { masterReleaseKnob.get(), 4 },
         { &filterPanel->cutoffKnob, 7 },
         { &filterPanel->resonanceKnob, 8 },
-        { &filterPanel->envelopeAmountKnob, 9 },
+        { &filterPanel->envAmountKnob, 9 },
         { &filterPanel->attackKnob, 11 },
         { &filterPanel->decayKnob, 12 },
         { &filterPanel->sustainKnob, 13 },
@@ -748,7 +742,7 @@ void MainUI::linkDestinationsToKnobs()
         knob->modulationValue = &matrix->destinationValues[destination];
         knob->modulationIsProportion = true;
     }
-    auto& display = filterPanel->filterDisplay;
+    auto& display = filterPanel->display;
     display.cutoffModulation = &matrix->destinationValues[7];
     display.resonanceModulation = &matrix->destinationValues[8];
     display.cutoffParameter = state.getParameter (FILTER_CUTOFF);
@@ -773,7 +767,7 @@ void MainUI::setComponentIds()
     masterReleaseKnob->setComponentID (ENV_RELEASE);
     filterPanel->cutoffKnob.setComponentID (FILTER_CUTOFF);
     filterPanel->resonanceKnob.setComponentID (FILTER_RES);
-    filterPanel->envelopeAmountKnob.setComponentID (FILTER_ENV_AMOUNT);
+    filterPanel->envAmountKnob.setComponentID (FILTER_ENV_AMOUNT);
     filterPanel->attackKnob.setComponentID (FILTER_ATTACK);
     filterPanel->decayKnob.setComponentID (FILTER_DECAY);
     filterPanel->sustainKnob.setComponentID (FILTER_SUSTAIN);
@@ -796,25 +790,6 @@ void MainUI::setComponentIds()
     delayFeedbackKnob->setComponentID (DELAY_FEED);
     delayMixKnob->setComponentID (DELAY_MIX);
     delayHighpassKnob->setComponentID (DELAY_LOWCUT);
-}
-
-juce::Component* MainUI::findDestinationTarget (int destination) const
-{
-    if (destination < 1 || destination >= destinationNames.size())
-        return nullptr;
-    const auto& id = destinationNames[destination];
-    std::function<juce::Component*(const juce::Component&)> search = [&] (const juce::Component& parent)
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (child->getComponentID() == id)
-                return child;
-            if (auto* found = search (*child))
-                return found;
-        }
-        return (juce::Component*) nullptr;
-    };
-    return search (*this);
 }
 
 void MainUI::setTooltips()
@@ -1344,4 +1319,12 @@ juce::Rectangle<int> MainUI::readPosition (const tessan::PluginState& s, const j
         juce::StringArray::fromTokens (s.positions->getStringAttribute (key), ",; \t\r\n", "");
     return { tessan::parseInt (tokens[0]), tessan::parseInt (tokens[1]), tessan::parseInt (tokens[2]),
              tessan::parseInt (tokens[3]) };
+}
+
+void MainUI::loadSkin (const juce::String& name)
+{
+    // The window's skin images arrive with its full composition; until then
+    // a skin change only repaints in the skin's colours.
+    juce::ignoreUnused (name);
+    repaint();
 }

@@ -134,6 +134,8 @@ public:
     void bindVoiceControlsToLayer (juce::String layer);
     // Points each modulatable control at its destination's display value.
     void linkDestinationsToKnobs();
+    // Applies the skin of data folder / "Skins" / name.
+    void loadSkin (const juce::String& name);
 
     // Re-reads the preset root into the box: a heading per bank that holds
     // presets, then its presets with ids counting on from 1.
@@ -150,10 +152,6 @@ public:
 
     // Decibels shown for a linear level: -46 for silence and anything quieter.
     static double meterDecibels (float level);
-
-    // The component among the window's descendants whose component ID is
-    // the destination's identifier; null for none.
-    juce::Component* findDestinationTarget (int destination) const;
 
     static constexpr int timerIntervalMs = 66;
     static constexpr double meterFloorDb = -46.0;

@@ -1,137 +1,237 @@
 #include "MultiFXComponent.h"
 
+#include "ChorusComponent.h"
+#include "CompressorComponent.h"
+#include "DelayComponent.h"
+#include "EmptyEffectComponent.h"
 #include "Identifiers.h"
+#include "MultiDistortionComponent.h"
+#include "MultiEQComponent.h"
+#include "PannerComponent.h"
+#include "PhaserComponent.h"
 #include "ReverbComponent.h"
+#include "ReverseComponent.h"
+#include "TranceGateComponent.h"
+#include "TremoloComponent.h"
+#include "VibratoComponent.h"
 
-#include "state/PluginState.h"
-
-namespace
-{
-// The note lengths of the delay's speed boxes, longest first.
-const juce::StringArray& noteLengths()
-{
-    static const juce::StringArray names{ "1/1D", "2/1T",  "1/1",   "1/2D", "1/1T",  "1/2",   "1/4D",
-                                          "1/2T", "1/4",   "1/8D",  "1/4T", "1/8",   "1/16D", "1/8T",
-                                          "1/16", "1/32D", "1/16T", "1/32", "1/64D", "1/32T", "1/64" };
-    return names;
-}
-
-std::unique_ptr<EffectComponent> makePanel (int index, const juce::String& name)
-{
-    if (index == 0)
-        return std::make_unique<ReverbComponent>();
-    auto panel = std::make_unique<EffectComponent> (name);
-    if (name == "Delay")
-    {
-        panel->addBox (DELAY_LEFT_SPEED, noteLengths());
-        panel->addBox (DELAY_RIGHT_SPEED, noteLengths());
-        for (auto* id :
-             { &DELAY_SPEED, &DELAY_FEED, &DELAY_MIX, &DELAY_DAMPING, &DELAY_MODULATION, &DELAY_LOWCUT })
-            panel->addKnob (*id);
-    }
-    else if (name == "Chorus")
-    {
-        for (auto* id : { &CHORUS_PREDELAY, &CHORUS_MIX, &CHORUS_DEPTH, &CHORUS_RATE, &CHORUS_FEEDBACK,
-                          &CHORUS_LOWPASS })
-            panel->addKnob (*id);
-    }
-    return panel;
-}
-} // namespace
+#include <mutex>
 
 MultiFXComponent::MultiFXComponent()
+    : effectNames ({ "Reverb", "Compressor", "Phaser", "Chorus", "Delay", "Panner", "Trance Gate", "EQ",
+                     "Distortion", "Vibrato", "Tremolo", "Reverse" })
 {
-    effectNames = { "Reverb",      "Compressor", "Phaser",     "Chorus",  "Delay",   "Panner",
-                    "Trance Gate", "EQ",         "Distortion", "Vibrato", "Tremolo", "Reverse" };
-    inputBox.setTooltip (juce::translate ("Change the source input for this effect rack."));
-    inputLabel.setText (juce::translate ("Input: "), juce::dontSendNotification);
-    addAndMakeVisible (inputLabel);
-    addAndMakeVisible (inputBox);
 }
 
 MultiFXComponent::~MultiFXComponent()
 {
     if (rackOrder != nullptr)
         rackOrder->removeListener (this);
+    for (auto* tab : tabs)
+    {
+        tab->removeListener (this);
+        tab->removeMouseListener (this);
+    }
+    panels.clear();
+    tabs.clear();
 }
 
-void MultiFXComponent::setEffectRackOrder (tessan::EffectRackOrder* order)
+const juce::StringArray& MultiFXComponent::onOffParameterIDs()
 {
-    if (rackOrder != nullptr)
-        rackOrder->removeListener (this);
-    rackOrder = order;
-    if (rackOrder != nullptr)
-        rackOrder->addListener (this);
+    static const juce::StringArray ids{ REVERB_ONOFF,      COMPRESSOR_ONOFF, PHASER_ONOFF,
+                                        CHORUS_ONOFF,      DELAY_ONOFF,      PANNER_ONOFF,
+                                        TRANCE_GATE_ONOFF, MULTIEQ_ONOFF,    MULTI_DISTORTION_ONOFF,
+                                        VIBRATO_ONOFF,     TREMOLO_ONOFF,    REVERSE_ON };
+    return ids;
 }
 
-void MultiFXComponent::createEffectTabs (tessan::PluginState& s)
+EffectComponent* MultiFXComponent::createEffectComponentForTab (const juce::String& name)
+{
+    if (name == "Reverb")
+        return new ReverbComponent();
+    if (name == "Compressor")
+        return new CompressorComponent();
+    if (name == "Phaser")
+        return new PhaserComponent();
+    if (name == "Chorus")
+        return new ChorusComponent();
+    if (name == "Delay")
+        return new DelayComponent();
+    if (name == "Panner")
+        return new PannerComponent();
+    if (name == "Trance Gate")
+        return new TranceGateComponent();
+    if (name == "EQ")
+        return new MultiEQComponent();
+    if (name == "Distortion")
+        return new MultiDistortionComponent();
+    if (name == "Vibrato")
+        return new VibratoComponent();
+    if (name == "Tremolo")
+        return new TremoloComponent();
+    if (name == "Reverse")
+        return new ReverseComponent();
+    return new EmptyEffectComponent();
+}
+
+void MultiFXComponent::bindToState (tessan::PluginState& s, juce::String name)
 {
     state = &s;
-    for (int i = 0; i < effectNames.size(); ++i)
+    rackOrder = s.getEffectRackOrder (name);
+    if (rackOrder != nullptr)
     {
-        auto* tab = tabs.add (new EffectTab (effectNames[i], i));
-        tab->nameButton.addListener (this);
-        addAndMakeVisible (tab);
-        auto* panel = panels.add (makePanel (i, effectNames[i]).release());
-        panel->bindToState (s, rackName);
-        addChildComponent (panel);
+        rackOrder->removeListener (this);
+        rackOrder->addListener (this);
     }
+    rackName = name;
+
+    for (const auto& effectName : effectNames)
+    {
+        auto* tab = new EffectTab (tabs.size(), effectName);
+        tab->removeListener (this);
+        tab->addListener (this);
+        tab->addMouseListener (this, true);
+        tabs.add (tab);
+        tab->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        tab->setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+
+        auto* panel = panels.add (createEffectComponentForTab (effectName));
+        panel->bindToState (s, rackName);
+        // The EQ and the trance gate need their whole place.
+        if (effectName != "EQ" && effectName != "Trance Gate")
+            panel->setTransform (juce::AffineTransform::scale (0.95f));
+        addChildComponent (panel);
+        tab->setVisible (true);
+        addAndMakeVisible (tab);
+    }
+
+    const auto& ids = onOffParameterIDs();
+    for (int i = 0; i < tabs.size() && i < ids.size(); ++i)
+        s.bind (ids[i], &tabs[i]->onOffButton);
+
+    selectTab ((int) s.values[juce::String ("effectTab")], false);
+    tabHeightBase = 0.083f;
     resized();
 }
 
-void MultiFXComponent::selectEffect (int index)
+void MultiFXComponent::selectTab (int k, bool store)
 {
-    selectedEffect = index;
     for (int i = 0; i < panels.size(); ++i)
-        panels[i]->setVisible (i == index);
-    for (auto* tab : tabs)
-        tab->setSelected (tab->effectIndex == index);
+        panels[i]->setVisible (i == k);
+    for (int i = 0; i < tabs.size(); ++i)
+    {
+        tabs[i]->nameButton.setToggleState (i == k, juce::dontSendNotification);
+        tabs[i]->onOffButton.onSelectedTab = i == k;
+        tabs[i]->onOffButton.repaint();
+    }
+    if (!store || state == nullptr)
+        return;
+    if (rackName == EFFECT_RACK)
+        state->values.set ("effectTab", k);
+    else if (rackName == EFFECT_RACK2)
+        state->values.set ("effect2Tab", k);
+}
+
+void MultiFXComponent::effectTabChanged (bool onOff, juce::Button*, int tabIndex, juce::String)
+{
+    // The switch is bound to its parameter; the page leaves it alone.
+    if (!onOff)
+        selectTab (tabIndex);
 }
 
 void MultiFXComponent::effectOrderChanged()
 {
-    resized();
+    layoutTabs();
+    repaint();
 }
 
-void MultiFXComponent::buttonClicked (juce::Button* button)
+int MultiFXComponent::slotAt (int position) const
 {
-    for (auto* tab : tabs)
+    if (rackOrder == nullptr)
+        return position;
+    const std::lock_guard<std::recursive_mutex> hold (rackOrder->getLock());
+    return rackOrder->getSlot (position);
+}
+
+int MultiFXComponent::positionLimited (int position) const
+{
+    return juce::jlimit (0, juce::jmax (0, tabs.size() - 1), position);
+}
+
+void MultiFXComponent::layoutTabs()
+{
+    const int n = tabs.size();
+    if (n == 0)
+        return;
+    const float h = tabHeightBase - 0.01f / (float) juce::jmax (1, n - 2);
+    for (int p = 0; p < n; ++p)
     {
-        if (button == &tab->nameButton)
-        {
-            selectEffect (tab->effectIndex);
-            if (state != nullptr)
-                state->values.set ("effectTab", tab->effectIndex);
-            return;
-        }
+        const int e = slotAt (p);
+        if (auto* tab = tabs[e])
+            tab->setBoundsRelative (0.0f, 0.01f + (float) p * h, 0.3f, h);
     }
-}
-
-void MultiFXComponent::paint (juce::Graphics& g)
-{
-    g.setColour (juce::Colours::white.withAlpha (0.05f));
-    g.fillRect (getLocalBounds().removeFromLeft (getWidth() / 5));
 }
 
 void MultiFXComponent::resized()
 {
-    auto area = getLocalBounds();
-    auto list = area.removeFromLeft (getWidth() / 5);
-    // The input row and every tab within the page, however short it is.
-    const int tabHeight = juce::jmin (juce::roundToInt ((float) getHeight() * tabHeightFraction),
-                                      getHeight() / juce::jmax (1, tabs.size() + 1));
-    auto top = list.removeFromTop (tabHeight);
-    inputLabel.setBounds (top.removeFromLeft (top.getWidth() / 3));
-    inputBox.setBounds (top.reduced (3));
-    // Tabs in the rack's processing order.
-    juce::Array<int> order;
-    if (rackOrder != nullptr)
-        order = rackOrder->getOrder();
-    for (int i = order.size(); i < tabs.size(); ++i)
-        order.add (i);
-    for (int slot = 0; slot < order.size(); ++slot)
-        if (auto* tab = tabs[order[slot]])
-            tab->setBounds (list.removeFromTop (tabHeight));
+    layoutTabs();
     for (auto* panel : panels)
-        panel->setBounds (area);
+        panel->setBoundsRelative (0.301f, 0.01f, 0.699f, 0.99f);
+}
+
+void MultiFXComponent::mouseDown (const juce::MouseEvent& event)
+{
+    if (tabs.isEmpty())
+        return;
+    const int y = event.getEventRelativeTo (this).getPosition().y;
+    const int h = juce::jmax (1, tabs[0]->getHeight());
+    dragPosition = positionLimited (y / h);
+    lastMouseY = y;
+    repaint();
+}
+
+void MultiFXComponent::mouseDrag (const juce::MouseEvent& event)
+{
+    if (!event.mouseWasDraggedSinceMouseDown() || tabs.isEmpty() || dragPosition < 0)
+        return;
+    const int y = event.getEventRelativeTo (this).getPosition().y;
+    const int w = tabs[0]->getWidth();
+    const int h = juce::jmax (1, tabs[0]->getHeight());
+
+    auto* tab = tabs[slotAt (dragPosition)];
+    if (tab == nullptr)
+        return;
+    const int top = tab->getY();
+    if (tab->getAlpha() != 0.6f)
+        tab->setAlpha (0.6f);
+    tab->toFront (false);
+    tab->setBounds (0, top - lastMouseY + y, w, h);
+
+    const int q = positionLimited ((top + h / 2) / h);
+    if (q != dragPosition && rackOrder != nullptr)
+    {
+        {
+            const std::lock_guard<std::recursive_mutex> hold (rackOrder->getLock());
+            auto order = rackOrder->getOrder();
+            order.move (dragPosition, q);
+            rackOrder->setOrder (order);
+        }
+        rackOrder->notifyListeners();
+        layoutTabs();
+        repaint();
+        dragPosition = q;
+        tab->setBounds (0, top - lastMouseY + y, w, h);
+    }
+    lastMouseY = y;
+}
+
+void MultiFXComponent::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.mouseWasDraggedSinceMouseDown() && dragPosition >= 0)
+    {
+        if (auto* tab = tabs[slotAt (dragPosition)])
+            tab->setAlpha (1.0f);
+        layoutTabs();
+    }
+    repaint();
 }

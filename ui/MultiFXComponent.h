@@ -4,49 +4,65 @@
 #include "EffectTab.h"
 
 #include "state/EffectRackOrder.h"
-#include "ui/ZelComboBox.h"
+#include "state/PluginState.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-namespace tessan
-{
-class PluginState;
-}
-
-// The effect page: one tab per rack slot in the rack's order, with the
-// effect's on/off switch, and the selected effect's panel beside them.
+// The effect page of one rack: on the left a column of twelve tabs in the
+// order the rack runs its effects, each with the effect's on/off switch; on
+// the right the selected effect's panel. Dragging a tab moves its effect in
+// the rack's order at once, under the order's lock, which the audio thread
+// takes for every effect of every block.
+//
+// Tabs and panels are indexed by effect index; the tab of effect order[p]
+// is drawn at position p.
+//
+// Threads: message thread only.
 class MultiFXComponent : public juce::Component,
-                         public tessan::EffectRackOrder::Listener,
-                         public juce::Button::Listener
+                         public EffectTab::Listener,
+                         public tessan::EffectRackOrder::Listener
 {
 public:
+    static constexpr int numEffects = 12;
+
     MultiFXComponent();
     ~MultiFXComponent() override;
 
-    // Takes the rack's order (may be null) and listens to it.
-    void setEffectRackOrder (tessan::EffectRackOrder* order);
-    // One tab and one panel per effect name, the panels bound to the state.
-    void createEffectTabs (tessan::PluginState& state);
-    // Shows panel index alone and marks its tab.
-    void selectEffect (int index);
+    // A new unbound panel for an effect name; unknown names give an empty one.
+    virtual EffectComponent* createEffectComponentForTab (const juce::String& name);
 
+    // Connects the page to the state's rack order of that name, builds a tab
+    // and a bound panel per effect, binds the on/off switches, selects the
+    // tab stored under "effectTab" and sets the tab height base to 0.083.
+    void bindToState (tessan::PluginState& state, juce::String rackName);
+    // Shows effect k's panel and marks its tab; stores k for the rack.
+    void selectTab (int k, bool store = true);
+
+    void effectTabChanged (bool onOff, juce::Button* button, int tabIndex, juce::String name) override;
     void effectOrderChanged() override;
-    void buttonClicked (juce::Button* button) override;
-    void paint (juce::Graphics& g) override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics&) override {}
     void resized() override;
 
-    juce::StringArray effectNames;
+    // The tabs placed in the rack's order.
+    void layoutTabs();
+    // The on/off parameter of each effect index.
+    static const juce::StringArray& onOffParameterIDs();
+
     juce::String rackName;
-    tessan::EffectRackOrder* rackOrder = nullptr;
+    int lastMouseY = 0;
+    int dragPosition = -1;
     tessan::PluginState* state = nullptr;
-    tessan::ZelComboBox inputBox{ false };
-    juce::Label inputLabel;
-    float tabHeightFraction = 0.08f;
-    int selectedEffect = 0;
-    // Tab i and panel i belong to effect i of effectNames.
+    juce::StringArray effectNames;
+    float tabHeightBase = 0.08f;
     juce::OwnedArray<EffectTab> tabs;
     juce::OwnedArray<EffectComponent> panels;
+    tessan::EffectRackOrder* rackOrder = nullptr;
 
 private:
+    int slotAt (int position) const;
+    int positionLimited (int position) const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiFXComponent)
 };

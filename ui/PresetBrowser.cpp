@@ -1,176 +1,392 @@
 #include "PresetBrowser.h"
 
 #include "LibraryDownloader.h"
+#include "SavePage.h"
 
-#include <algorithm>
+#include "ui/TessanDefaultLookAndFeel.h"
 
 namespace
 {
+juce::StringArray namesOf (const juce::File& folder, int whatToFind, const juce::String& pattern,
+                           bool withoutExtension)
+{
+    juce::StringArray names;
+    if (!folder.isDirectory())
+        return names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, pattern, whatToFind))
+    {
+        const auto& f = entry.getFile();
+        names.add (withoutExtension ? f.getFileNameWithoutExtension() : f.getFileName());
+    }
+    return names;
+}
+
 void sortIgnoringCase (juce::StringArray& names)
 {
-    std::sort (names.begin(), names.end(),
-               [] (const juce::String& a, const juce::String& b) { return a.compareIgnoreCase (b) < 0; });
+    names.sort (true);
 }
 } // namespace
 
 PresetBrowser::PresetBrowser (juce::File root, juce::File favourites, juce::Image& star, juce::String bank,
-                              juce::String preset, LibraryDownloader* d)
-    : rootFolder (root)
-    , favouritesFolder (favourites)
-    , favouriteImage (star)
-    , currentBank (bank)
-    , currentPreset (preset)
-    , downloader (d)
+                              juce::String preset, LibraryDownloader& libraryDownloader)
+    : PresetBrowser (root, favourites, star, bank, preset, &libraryDownloader)
 {
-    banksColumn.onSelect = [this] (int row) { setCurrentBank (bankNames[row], false); };
-    presetsColumn.onSelect = [this] (int row) { reportPreset (row); };
-    addAndMakeVisible (banksColumn);
-    addAndMakeVisible (presetsColumn);
+}
+
+PresetBrowser::PresetBrowser (juce::File root, juce::File favourites, juce::Image& star, juce::String bank,
+                              juce::String preset, LibraryDownloader* libraryDownloader)
+    : starImage (star)
+    , rootFolder (root)
+    , favouritesFolder (favourites)
+    , downloader (libraryDownloader)
+    , currentPreset (preset)
+    , currentBank (bank)
+{
+    updateFavouritesList();
     updateBanksArray (rootFolder, false);
+    updatePresetsArray (rootFolder.getChildFile (currentBank), false);
+
+    banksColumn = std::make_unique<BrowserSection> (banks, this);
+    presetsColumn = std::make_unique<BrowserSection> (presets, this);
+    addAndMakeVisible (banksColumn.get());
+    addAndMakeVisible (presetsColumn.get());
+    banksColumn->setTooltip ("Select an instrument category.");
+    presetsColumn->setTooltip (
+        "Select your instrument. Right click an instrument to add to it your Favorites.");
+    presetsColumn->isPresetColumn = true;
+
+    banksColumn->selectByName (currentBank);
+    presetsColumn->selectByName (currentPreset);
+
+    banksColumn->getVerticalScrollBar().addListener (this);
+    presetsColumn->getVerticalScrollBar().addListener (this);
+
+    if (downloader != nullptr)
+    {
+        if (!downloader->done.load())
+        {
+            presets.clear();
+            presetsColumn->updateContent();
+        }
+        if (!downloader->manager.hasListener (this))
+            downloader->manager.addListener (this);
+        juce::Component::SafePointer<PresetBrowser> safe (this);
+        downloader->onAvailablePresets = [safe] (juce::StringArray& list)
+        {
+            if (auto* browser = safe.getComponent())
+                browser->availablePresetsArrived (list);
+        };
+    }
 }
 
 PresetBrowser::~PresetBrowser()
 {
-    listeners.clear();
+    if (downloader != nullptr)
+    {
+        downloader->manager.removeListener (this);
+        // Lists already posted carry their own copy of the handler, which
+        // finds this browser gone.
+        downloader->onAvailablePresets = nullptr;
+    }
+    banksColumn->getVerticalScrollBar().removeListener (this);
+    presetsColumn->getVerticalScrollBar().removeListener (this);
+    presetsColumn.reset();
+    banksColumn.reset();
 }
 
-void PresetBrowser::updateBanksArray (juce::File folder, bool)
+void PresetBrowser::addListener (Listener* listener)
 {
-    bankNames.clearQuick();
-    // An empty data folder would make the root a relative path: list nothing.
-    if (folder != juce::File() && folder.isDirectory())
-        for (const auto& f : folder.findChildFiles (juce::File::findDirectories, false, "*"))
-            bankNames.add (f.getFileName());
-    sortIgnoringCase (bankNames);
-    banksColumn.setItems (bankNames);
+    listeners.addIfNotAlreadyThere (listener);
+}
+
+void PresetBrowser::removeListener (Listener* listener)
+{
+    listeners.removeAllInstancesOf (listener);
+}
+
+juce::File PresetBrowser::presetRootFor (const juce::File& dataFolder, const juce::String& expansion)
+{
+    if (dataFolder == juce::File() || !SavePage::isPlainName (expansion))
+        return {};
+    return dataFolder.getChildFile ("Presets").getChildFile (expansion);
+}
+
+juce::File PresetBrowser::getPresetFile (const juce::String& name) const
+{
+    return rootFolder.getChildFile (currentBank).getChildFile (name + extension);
+}
+
+juce::File PresetBrowser::getFavouriteFile (const juce::String& name) const
+{
+    return favouritesFolder.getChildFile (currentBank).getChildFile (name + extension);
+}
+
+bool PresetBrowser::isBrowsingFavourites() const
+{
+    return rootFolder.getFullPathName().equalsIgnoreCase (favouritesFolder.getFullPathName());
+}
+
+bool PresetBrowser::downloading() const
+{
+    return downloader != nullptr && !downloader->done.load();
+}
+
+void PresetBrowser::setCurrentPreset (juce::String name, bool)
+{
+    currentPreset = name;
+    presetsColumn->selectByName (name);
+    auto file = getPresetFile (name);
+    for (auto* l : juce::Array<Listener*> (listeners))
+        l->presetSelected (file);
+}
+
+void PresetBrowser::setCurrentBank (juce::String name, bool)
+{
+    currentBank = name;
+    banksColumn->selectByName (name);
+    updatePresetsArray (rootFolder.getChildFile (name), true);
+    updateFavouritesList();
+    auto folder = rootFolder.getChildFile (name);
+    for (auto* l : juce::Array<Listener*> (listeners))
+        l->bankSelected (folder);
+}
+
+void PresetBrowser::browserItemChanged (BrowserSection* column, juce::String name, int)
+{
+    if (column == presetsColumn.get())
+        setCurrentPreset (name, true);
+    else if (column == banksColumn.get())
+        setCurrentBank (name, true);
+}
+
+void PresetBrowser::browserItemChangedFromKeypress (BrowserSection* column, juce::String name, int index)
+{
+    if (column == banksColumn.get())
+    {
+        setCurrentBank (name, true);
+        return;
+    }
+    if (column != presetsColumn.get())
+        return;
+
+    const int n = presets.size();
+    if (index >= 0 && index < n)
+    {
+        setCurrentPreset (name, true);
+        return;
+    }
+
+    const int bankRow = banksColumn->getSelectedRow();
+    if (index >= n)
+    {
+        const int row = juce::isPositiveAndBelow (bankRow + 1, banks.size()) ? bankRow + 1 : bankRow;
+        setCurrentBank (banksColumn->nameAt (row), true);
+        setCurrentPreset (presets.isEmpty() ? juce::String() : presets[0], true);
+    }
+    else
+    {
+        const int row = bankRow > 0 ? bankRow - 1 : 0;
+        setCurrentBank (banksColumn->nameAt (row), true);
+        setCurrentPreset (presets.isEmpty() ? juce::String() : presets[presets.size() - 1], true);
+    }
+}
+
+void PresetBrowser::browserItemFavourited (juce::String name, int, bool)
+{
+    const auto source = getPresetFile (name);
+    const auto folder = favouritesFolder.getChildFile (currentBank);
+    const auto copy = folder.getChildFile (name + extension);
+
+    if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
+        folder.createDirectory();
+
+    if (favouritesList.contains (name))
+    {
+        copy.deleteFile();
+        favouritesList.removeString (name);
+        if (favouritesList.isEmpty())
+            folder.deleteFile(); // only an empty folder goes
+    }
+    else
+    {
+        favouritesList.add (name);
+        if (source.existsAsFile() && source != copy)
+            source.copyFileTo (copy);
+    }
+}
+
+void PresetBrowser::updateFavouritesList()
+{
+    favouritesList.clear();
+    if (isBrowsingFavourites())
+        return;
+    favouritesList =
+        namesOf (favouritesFolder.getChildFile (currentBank), juce::File::findFiles, "*" + extension, true);
+    sortIgnoringCase (favouritesList);
+}
+
+void PresetBrowser::updateBanksArray (juce::File folder, bool updateColumn)
+{
+    presets.clear();
+    banks = namesOf (folder, juce::File::findDirectories, "*", false);
+    sortIgnoringCase (banks);
+
+    showFavouritesHint = folder.getParentDirectory().getFileName() == "FAVORITES" && banks.isEmpty();
+
+    if (updateColumn)
+    {
+        banksColumn->updateContent();
+        banksColumn->selectByName (currentBank);
+    }
+}
+
+void PresetBrowser::updatePresetsArray (juce::File bankFolder, bool updateColumn)
+{
+    presets.clear();
+    if (!downloading())
+    {
+        presets = namesOf (bankFolder, juce::File::findFiles, "*" + extension, true);
+        showDownloadingHint = false;
+        sortIgnoringCase (presets);
+        if (updateColumn)
+        {
+            presetsColumn->updateContent();
+            presetsColumn->selectByName (currentPreset);
+            presetsColumn->repaint();
+        }
+        return;
+    }
+    if (presetsColumn != nullptr)
+        presetsColumn->updateContent();
+    requestAvailablePresets();
+}
+
+void PresetBrowser::requestAvailablePresets()
+{
+    if (!downloader->manager.hasFinishedNames())
+        return;
+    const auto folder = downloader->dataFolder.getChildFile ("Presets")
+                            .getChildFile (rootFolder.getFileNameWithoutExtension())
+                            .getChildFile (currentBank);
+    juce::Component::SafePointer<PresetBrowser> safe (this);
+    // A newer request replaces a queued one.
+    downloader->queueAvailablePresets (folder,
+                                       [safe] (juce::StringArray& list)
+                                       {
+                                           if (auto* browser = safe.getComponent())
+                                               browser->availablePresetsArrived (list);
+                                       });
+}
+
+void PresetBrowser::availablePresetsArrived (juce::StringArray& list)
+{
+    // Hidden: dropped; the next bank change or refresh asks again.
+    if (!isShowing())
+        return;
+
+    if (list.isEmpty())
+    {
+        presetsColumn->updateContent();
+        presetsColumn->repaint();
+        showDownloadingHint = true;
+    }
+    else
+    {
+        showDownloadingHint = false;
+        presets = list;
+        presetsColumn->updateContent();
+        presetsColumn->selectByName (currentPreset);
+        presetsColumn->repaint();
+    }
+    repaint();
 }
 
 juce::File PresetBrowser::getSelectedBank() const
 {
-    return rootFolder.getChildFile (currentBank);
-}
-
-void PresetBrowser::loadPresetsOfBank()
-{
-    presetNames.clearQuick();
-    const auto folder = getSelectedBank();
-    if (rootFolder != juce::File() && currentBank.isNotEmpty() && folder.isDirectory())
-        for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
-            presetNames.add (f.getFileNameWithoutExtension());
-    sortIgnoringCase (presetNames);
-    presetsColumn.setItems (presetNames);
-    const int row = presetNames.indexOf (currentPreset);
-    if (row >= 0)
-    {
-        const juce::ScopedValueSetter<bool> quiet (presetsColumn.reportSelection, false);
-        presetsColumn.selectRow (row);
-    }
-
-    if (downloader != nullptr && !downloader->done.load())
-    {
-        juce::Component::SafePointer<PresetBrowser> self (this);
-        downloader->queueAvailablePresets (folder,
-                                           [self] (juce::StringArray&)
-                                           {
-                                               if (self != nullptr)
-                                                   self->presetsColumn.repaint();
-                                           });
-    }
-}
-
-void PresetBrowser::setCurrentBank (juce::String bankName, bool)
-{
-    currentBank = bankName;
-    const int row = bankNames.indexOf (bankName);
-    {
-        const juce::ScopedValueSetter<bool> quiet (banksColumn.reportSelection, false);
-        if (row >= 0)
-            banksColumn.selectRow (row);
-        else
-            banksColumn.deselectAllRows();
-    }
-    loadPresetsOfBank();
-    updateFavouritesList();
-    auto folder = getSelectedBank();
-    listeners.call ([&folder] (Listener& l) { l.bankSelected (folder); });
-}
-
-void PresetBrowser::setCurrentPreset (juce::String presetName, bool)
-{
-    const int row = presetNames.indexOf (presetName);
-    if (row < 0)
-        return;
-    {
-        const juce::ScopedValueSetter<bool> quiet (presetsColumn.reportSelection, false);
-        presetsColumn.selectRow (row);
-    }
-    reportPreset (row);
-}
-
-void PresetBrowser::reportPreset (int row)
-{
-    if (!juce::isPositiveAndBelow (row, presetNames.size()))
-        return;
-    currentPreset = presetNames[row];
-    auto file = getSelectedBank().getChildFile (currentPreset + presetExtension);
-    listeners.call ([&file] (Listener& l) { l.presetSelected (file); });
-}
-
-void PresetBrowser::stepPreset (int delta)
-{
-    int row = presetNames.indexOf (currentPreset) + delta;
-    if (delta < 0 && presetNames.indexOf (currentPreset) < 0)
-        row = presetNames.size() - 1;
-    // Past either end: the neighbouring bank that holds presets.
-    for (int tries = 0; !juce::isPositiveAndBelow (row, presetNames.size()) && tries < bankNames.size();
-         ++tries)
-    {
-        const int bank = bankNames.indexOf (currentBank);
-        if (bankNames.isEmpty())
-            return;
-        currentBank = bankNames[(bank + delta + bankNames.size()) % bankNames.size()];
-        currentPreset = {};
-        {
-            const juce::ScopedValueSetter<bool> quiet (banksColumn.reportSelection, false);
-            banksColumn.selectRow (bankNames.indexOf (currentBank));
-        }
-        loadPresetsOfBank();
-        row = delta > 0 ? 0 : presetNames.size() - 1;
-    }
-    if (!juce::isPositiveAndBelow (row, presetNames.size()))
-        return;
-    {
-        const juce::ScopedValueSetter<bool> quiet (presetsColumn.reportSelection, false);
-        presetsColumn.selectRow (row);
-    }
-    reportPreset (row);
-}
-
-void PresetBrowser::previousPreset()
-{
-    stepPreset (-1);
-}
-
-void PresetBrowser::nextPreset()
-{
-    stepPreset (1);
+    const int row = banksColumn->getSelectedRow();
+    if (!juce::isPositiveAndBelow (row, banks.size()))
+        return rootFolder;
+    return rootFolder.getChildFile (banks[row]);
 }
 
 void PresetBrowser::refresh()
 {
-    loadPresetsOfBank();
+    updatePresetsArray (rootFolder.getChildFile (currentBank), true);
 }
 
-void PresetBrowser::paint (juce::Graphics& g)
+void PresetBrowser::nextPreset()
 {
-    g.setColour (juce::Colours::white.withAlpha (0.08f));
-    g.fillRect (banksColumn.getBounds());
-    g.fillRect (presetsColumn.getBounds());
+    presetsColumn->keyPressed (juce::KeyPress::createFromDescription ("cursor down"));
+}
+
+void PresetBrowser::previousPreset()
+{
+    presetsColumn->keyPressed (juce::KeyPress::createFromDescription ("cursor up"));
+}
+
+bool PresetBrowser::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    const bool arrow =
+        key.getKeyCode() == juce::KeyPress::upKey || key.getKeyCode() == juce::KeyPress::downKey;
+    const auto mods = key.getModifiers();
+    if (!arrow || mods.isShiftDown() || mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+
+    if (origin == presetsColumn.get())
+        setCurrentPreset (presetsColumn->nameAt (presetsColumn->getSelectedRow()), true);
+    else if (origin == banksColumn.get())
+        setCurrentBank (banksColumn->nameAt (banksColumn->getSelectedRow()), true);
+    return true;
+}
+
+void PresetBrowser::scrollBarMoved (juce::ScrollBar*, double)
+{
+    const auto banksPosition = banksColumn->getVerticalScrollBar().getCurrentRangeStart();
+    const auto presetsPosition = presetsColumn->getVerticalScrollBar().getCurrentRangeStart();
+    for (auto* l : juce::Array<Listener*> (listeners))
+        l->scrollbarMoved (banksPosition, presetsPosition);
+}
+
+void PresetBrowser::downloadSucceededUI (ostr::DownloadManager*)
+{
+    updatePresetsArray (rootFolder.getChildFile (currentBank), true);
+}
+
+void PresetBrowser::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
+    if (showFavouritesHint)
+    {
+        g.setFont (20.0f);
+        g.drawFittedText (favouritesHint, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, 2);
+    }
+    else if (showDownloadingHint && currentBank.isNotEmpty())
+    {
+        g.setFont (24.0f);
+        g.drawFittedText (downloadingHint, getWidth() / 2 + 5, 20, getWidth() / 2 - 10, getHeight(),
+                          juce::Justification::centredTop, 3);
+    }
 }
 
 void PresetBrowser::resized()
 {
-    auto area = getLocalBounds().reduced (8);
-    banksColumn.setBounds (area.removeFromLeft (area.getWidth() / 3).reduced (4));
-    presetsColumn.setBounds (area.reduced (4));
+    const int half = getWidth() / 2;
+    banksColumn->setBounds (0, 8, half - 4, getHeight() - 16);
+    presetsColumn->setBounds (half, 8, half - 4, getHeight() - 16);
+    banksColumn->getViewport()->setScrollBarThickness (scrollBarThickness);
+    presetsColumn->getViewport()->setScrollBarThickness (scrollBarThickness);
+}
+
+juce::Image PresetBrowser::createStarImage()
+{
+    constexpr int size = 22;
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    juce::Graphics g (image);
+    juce::Path star;
+    star.addStar ({ size / 2.0f, size / 2.0f }, 5, size * 0.2f, size * 0.48f, 0.0f);
+    g.setColour (juce::Colour (0xffffd84a));
+    g.fillPath (star);
+    g.setColour (juce::Colour (0xff8a6500));
+    g.strokePath (star, juce::PathStrokeType (1.2f));
+    return image;
 }

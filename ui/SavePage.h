@@ -2,44 +2,81 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace tessan
 {
 class PluginState;
 }
 
-// The save page: a preset name and a Save button that writes the state as a
-// preset into the custom expansion's category folder.
-class SavePage : public juce::Component, public juce::Button::Listener
+// The page on which the current sound is saved as a user preset: a
+// category (a sub-folder of data folder / "Presets" / "CUSTOM"), chosen from
+// the box or created by name, and a preset name. "Saved OK!" shows for a
+// second after a successful save. Names typed here become file names, so a
+// name holding a path separator, or being "." or "..", is refused.
+//
+// Threads: message thread only.
+class SavePage : public juce::Component,
+                 public juce::Timer,
+                 public juce::TextEditor::Listener,
+                 public juce::ComboBox::Listener,
+                 public juce::Button::Listener
 {
 public:
     class Listener
     {
     public:
         virtual ~Listener() = default;
-        virtual void presetSaved (juce::String presetName, juce::String category) = 0;
+        // After every save attempt with a category and a name, written or not.
+        virtual void presetSaved (juce::String category, juce::String presetName) = 0;
+        // Never called by the page.
+        virtual void openCustomExpansion() {}
     };
 
     explicit SavePage (tessan::PluginState& state);
     ~SavePage() override;
 
-    // Writes categoryFolder / category / name + extension; false for an empty
-    // name, one with a path separator or "..", or a failed write.
-    bool savePreset (const juce::String& name, const juce::String& category);
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    // Lists the categories, in the file system's order sorted ignoring case,
+    // and selects the first.
+    void setupCategories();
+    void savePreset();
+    void createCategory();
 
     void buttonClicked (juce::Button* button) override;
+    void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void timerCallback() override;
+
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
 
-    void addListener (Listener* l) { listeners.add (l); }
-    void removeListener (Listener* l) { listeners.remove (l); }
+    // A name that can be one file or folder name: not empty, no "/" or "\",
+    // not "." or "..".
+    static bool isPlainName (const juce::String& name);
 
-    tessan::PluginState& state;
-    juce::File categoryFolder;
-    juce::StringArray categories;
-    juce::TextEditor nameEditor;
-    juce::TextButton saveButton{ "Save" };
-    juce::ListenerList<Listener> listeners;
-    juce::String presetExtension{ ".tavoriPreset" };
+    static constexpr int defaultWidth = 408;
+    static constexpr int defaultHeight = 232;
+    static constexpr int statusMs = 1000;
+    static constexpr const char* savedText = "Saved OK!";
+    static constexpr const char* presetFileExtension = ".tavoriPreset";
+
+    juce::Array<Listener*> listeners;
+    juce::File userPresetFolder;
+    juce::String category;
+    tessan::PluginState* state = nullptr;
+    std::unique_ptr<juce::TextEditor> categoryNameEditor;
+    std::unique_ptr<juce::TextEditor> presetNameEditor;
+    std::unique_ptr<juce::ComboBox> categoryBox;
+    std::unique_ptr<juce::Label> categoryLabel;
+    std::unique_ptr<juce::Label> statusLabel;
+    std::unique_ptr<juce::TextButton> saveButton;
+    std::unique_ptr<juce::TextButton> createButton;
+    std::unique_ptr<juce::Label> titleLabel;
+    juce::Path arrow;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SavePage)

@@ -2,22 +2,30 @@
 
 #include "AdvanceUITab.h"
 #include "GeneralTab.h"
+#include "TabbedScreen.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The settings page: the general tab above the skin colours tab.
+#include <memory>
+
+// The settings page of the centre tab screen: a tab screen with the
+// "General" tab and the "GUI Colours" tab.
+//
+// Threads: message thread only.
 class SettingsComponent : public juce::Component
 {
 public:
     SettingsComponent();
     ~SettingsComponent() override;
 
+    void paint (juce::Graphics&) override {}
     void resized() override;
 
-    GeneralTab generalTab;
-    AdvanceUITab colourTab;
-    // Set and cleared by the main window's timer while the rainbow runs.
+    // Set by the main window while colour cycling runs.
     bool rainbowActive = false;
+    std::unique_ptr<TabbedScreen> tabs;
+    std::unique_ptr<GeneralTab> generalTab;
+    std::unique_ptr<AdvanceUITab> colourTab;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)

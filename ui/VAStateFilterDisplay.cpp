@@ -30,6 +30,11 @@ VAStateFilterDisplay::VAStateFilterDisplay()
     startTimer (66);
 }
 
+float VAStateFilterDisplay::cutoffPositionFor (float cutoffHz)
+{
+    return std::log10 (cutoffHz) / 3.0f - 0.4336766652213271f;
+}
+
 VAStateFilterDisplay::~VAStateFilterDisplay()
 {
     stopTimer();

@@ -43,7 +43,13 @@ public:
     // The display type of a FILTER_TYPE value.
     static int displayTypeFor (float rangedType) { return (int) (rangedType + 0.499f) - 1; }
 
+    // log10(cutoff) / 3 - log10(20) / 3: 0 at 20 Hz, 1 at 20 kHz.
+    static float cutoffPositionFor (float cutoffHz);
+
+    // Set by the main window; the display reads nothing through it yet.
     tessan::PluginState* state = nullptr;
+    // Set with cutoff by the main window after a preset chosen in the browser.
+    float cutoffPosition = 0.0f;
     tessan::ZelAudioParameter* cutoffParameter = nullptr;
     tessan::ZelAudioParameter* resonanceParameter = nullptr;
     bool mouseOver = false;

@@ -136,9 +136,7 @@ void SequencerSteps::setStateFromXML (const juce::XmlElement* element)
 bool SequencerSteps::loadSequence (const juce::File& file)
 {
     const std::lock_guard<std::recursive_mutex> sl (lock);
-    steps.clear();
-    publishSteps();
-
+    // Parsed before anything changes, so a damaged file keeps the pattern in use.
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return false;
 

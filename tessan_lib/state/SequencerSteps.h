@@ -70,7 +70,8 @@ public:
     // A null element or one not named "SeqPreset" changes nothing.
     void setStateFromXML (const juce::XmlElement* element);
 
-    // Clears the pattern, then reads the file; true when it held a "SeqPreset".
+    // Replaces the pattern by the file's; true when it held a "SeqPreset". A
+    // missing, empty or damaged file, or any other root, changes nothing.
     bool loadSequence (const juce::File& file);
     // True when the file was written.
     bool saveSequence (const juce::File& file);

@@ -29,7 +29,13 @@ void ImageToggleButton::mouseExit (const juce::MouseEvent&)
 
 void ImageToggleButton::mouseDown (const juce::MouseEvent& e)
 {
+    if (clickOnPress)
+        setTriggeredOnMouseDown (true);
+    // A click on the press can close the page that owns this button.
+    juce::Component::SafePointer<ImageToggleButton> alive (this);
     juce::ToggleButton::mouseDown (e);
+    if (alive == nullptr)
+        return;
     mouseIsDown = true;
     repaint();
 }

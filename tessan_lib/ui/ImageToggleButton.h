@@ -29,6 +29,8 @@ public:
 
     // After each click the text becomes "On" or "Off".
     bool changeTextOnClick = false;
+    // A press clicks at once instead of the release (drag handles that click).
+    bool clickOnPress = false;
     bool mouseIsDown = false;
     // The tab this button selects, written by the tab screen that adds it.
     int tabIndex = 0;

@@ -16,7 +16,11 @@ public:
     {
         mainColourId = 0xD56D,
         secondColourId = 0xD56E,
-        modulationColourId = 34
+        modulationColourId = 34,
+        // Set only by the skin colours; no colour until then.
+        enableOnColourId = 234,
+        enableOffColourId = 235,
+        envPointColourId = 2000
     };
 
     TessanDefaultLookAndFeel();

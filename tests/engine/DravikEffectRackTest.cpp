@@ -1,16 +1,23 @@
 #include "DravikEffectRack.h"
+#include "AR1Reverb.h"
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
 #include "ParameterTables.h"
 #include "dsp/DattorroPlateReverb.h"
+#include "dsp/RoomReverb.h"
 #include "support/LockProbe.h"
 #include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,7 +49,10 @@ enum class Kind
     gain,
     integer,
     choice,
-    firstChoice,
+    // 1 only for exactly 0 (analog mode, soft knee).
+    zeroOnly,
+    // Copies its normalised value into both side parameters.
+    normalisedCopy,
     cappedAt095,
     cappedAt099,
     times095,
@@ -99,7 +109,7 @@ const Binding bindings[] = {
     { REVERB_WIDTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (2)->width; } },
     { REVERB_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.reverb->getAlgorithm (3)->mix; } },
     // Plate and room square the damping.
-    { REVERB_DAMPING, Kind::plain, 0, 0.7f,
+    { REVERB_DAMPING, Kind::times095, 0, 0.665f,
       [] (auto& r) { return std::sqrt (r.reverb->getAlgorithm (1)->dampingRamp.target); } },
     { REVERB_HIGHCUT, Kind::plain, 0, 18000.0f, [] (auto& r) { return r.reverb->highCutValue; } },
     { REVERB_ALGORITHM, Kind::choice, 4, 0.0f,
@@ -110,10 +120,10 @@ const Binding bindings[] = {
               ->modulationDepth;
       } },
 
-    // Choice 1 ("Analog", "Soft") sets the flag.
-    { COMPRESSOR_ANALOG_DIGITAL, Kind::firstChoice, 2, 1.0f,
+    // Only 0 selects analog and soft, whatever the lists say: stored presets rely on it.
+    { COMPRESSOR_ANALOG_DIGITAL, Kind::zeroOnly, 0, 0.0f,
       [] (auto& r) { return r.compressor->analogMode.load() ? 1.0f : 0.0f; } },
-    { COMPRESSOR_KNEE, Kind::firstChoice, 2, 1.0f,
+    { COMPRESSOR_KNEE, Kind::zeroOnly, 0, 0.0f,
       [] (auto& r) { return r.compressor->softKnee.load() ? 1.0f : 0.0f; } },
     { COMPRESSOR_INPUT_GAIN, Kind::gain, 0, 1.1220185f,
       [] (auto& r) { return r.compressor->inputGainLinear.load(); } },
@@ -143,7 +153,11 @@ const Binding bindings[] = {
     { PHASER_DEPTH, Kind::plain, 0, 0.5f, [] (auto& r) { return r.phaser->depth.load(); } },
     { PHASER_FEEDBACK, Kind::cappedAt099, 0, 0.5f, [] (auto& r) { return r.phaser->feedback.load(); } },
 
-    // DELAY_SPEED and DELAY_FEED reach the per-channel fields (their own test).
+    // The shared speed and feedback move the sides' parameters, whose rows reach the delay.
+    { DELAY_SPEED, Kind::normalisedCopy, 0, ranged,
+      [] (auto& r) { return r.pluginState->getParameter (DELAY_RIGHT_SPEED)->getValue(); } },
+    { DELAY_FEED, Kind::normalisedCopy, 0, ranged,
+      [] (auto& r) { return r.pluginState->getParameter (DELAY_LEFT_FEED)->getValue(); } },
     { DELAY_MIX, Kind::plain, 0, 0.5f, [] (auto& r) { return r.delay->mix.load(); } },
     { DELAY_DAMPING, Kind::times095, 0, 0.76f, [] (auto& r) { return r.delay->damping.load(); } },
     { DELAY_MODULATION, Kind::plain, 0, 0.0f, [] (auto& r) { return r.delay->modulationDepth.load(); } },
@@ -188,8 +202,9 @@ const Binding bindings[] = {
     { TREMOLO_DEPTH, Kind::plain, 0, 0.75f, [] (auto& r) { return r.tremolo->depth.load(); } },
 };
 
-float expectedField (const Binding& b, float rangedValue)
+float expectedField (const Binding& b, const tessan::ZelAudioParameter& p)
 {
+    const float rangedValue = p.getRangedValue();
     switch (b.kind)
     {
         case Kind::onOff:
@@ -199,10 +214,11 @@ float expectedField (const Binding& b, float rangedValue)
         case Kind::integer:
             return std::nearbyint (rangedValue);
         case Kind::choice:
-            return (float) juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1);
-        case Kind::firstChoice:
-            return juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue) - 1) == 0 ? 1.0f
-                                                                                                   : 0.0f;
+            return (float) juce::jlimit (0, b.numChoices - 1, (int) std::nearbyint (rangedValue - 1.0f));
+        case Kind::zeroOnly:
+            return rangedValue == 0.0f ? 1.0f : 0.0f;
+        case Kind::normalisedCopy:
+            return p.getValue();
         case Kind::cappedAt095:
             return std::min (rangedValue, 0.95f);
         case Kind::cappedAt099:
@@ -225,11 +241,33 @@ float expectedField (const Binding& b, float rangedValue)
     return rangedValue;
 }
 
-// A spread of normalised values, different for neighbouring rows, so a binding
-// wired to the wrong field shows.
-float testValue (size_t row, int pass)
+float tolerance (float expected)
 {
-    return (float) std::fmod (0.137 * (double) (row + 1) + 0.31 * pass + 0.05, 1.0);
+    return std::max (1.0e-4f, 2.0e-6f * std::abs (expected));
+}
+
+// Sets a parameter to a ranged value through its own mapping, by bisection
+// (every mapping here is monotonic).
+void setRangedValue (tessan::ZelAudioParameter& p, float ranged)
+{
+    p.setValue (0.0f);
+    const float atZero = p.getRangedValue();
+    p.setValue (1.0f);
+    const bool rising = p.getRangedValue() >= atZero;
+    float low = 0.0f, high = 1.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const float middle = 0.5f * (low + high);
+        p.setValue (middle);
+        if ((p.getRangedValue() < ranged) == rising)
+            low = middle;
+        else
+            high = middle;
+    }
+    p.setValue (std::abs (p.getRangedValue() - ranged) <=
+                        std::abs ((p.setValue (low), p.getRangedValue()) - ranged)
+                    ? high
+                    : low);
 }
 
 class DravikEffectRackBinding : public ::testing::Test
@@ -237,43 +275,98 @@ class DravikEffectRackBinding : public ::testing::Test
 protected:
     tessan::ZelAudioParameter* param (const juce::String& id) { return processor.state.getParameter (id); }
 
-    void expectEveryField (const char* when)
-    {
-        for (const auto& b : bindings)
-        {
-            auto* p = param (b.id);
-            ASSERT_NE (p, nullptr) << b.id;
-            EXPECT_NEAR (b.field (rack), expectedField (b, p->getRangedValue()), 1.0e-4f)
-                << when << " " << b.id;
-        }
-    }
-
     Registered processor;
     DravikEffectRack rack;
 };
+
+void fillSignal (std::vector<float>& left, std::vector<float>& right)
+{
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.5f * std::sin (0.031f * (float) i) + 0.2f * std::sin (0.173f * (float) i);
+        right[i] = 0.4f * std::sin (0.047f * (float) i + 1.0f);
+    }
+}
+
+// Blocks of a fixed signal through one effect, as the rack would.
+void runBlocks (tessan::AudioComponent& effect, std::vector<float>& left, std::vector<float>& right,
+                int blockSize)
+{
+    fillSignal (left, right);
+    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
+        effect.process (left.data() + start, right.data() + start,
+                        (int) std::min ((size_t) blockSize, left.size() - start));
+}
 } // namespace
 
-TEST (DravikEffectRack, TwelveEffectsNamedAndNumberedInTheirFixedOrder)
+TEST (DravikEffectRack, BuiltWithTwelveEffectsOffUnwiredAndThePlateSelected)
 {
     DravikEffectRack rack;
     const char* names[] = { "Reverb",      "Compressor", "Phaser",     "Chorus",  "Delay",   "Panner",
                             "Trance Gate", "EQ",         "Distortion", "Vibrato", "Tremolo", "Reverse" };
-    ASSERT_EQ (rack.getNumEffects(), 12);
-    for (int i = 0; i < 12; ++i)
-    {
-        EXPECT_EQ (rack.getEffect (i)->name, names[i]) << i;
-        EXPECT_FALSE (rack.getEffect (i)->isOn.load()) << i;
-    }
-
     const tessan::AudioComponent* typed[] = {
         rack.reverb,     rack.compressor, rack.phaser,     rack.chorus,  rack.delay,   rack.panner,
         rack.tranceGate, rack.eq,         rack.distortion, rack.vibrato, rack.tremolo, rack.reverse
     };
+    ASSERT_EQ (rack.getNumEffects(), 12);
     for (int i = 0; i < 12; ++i)
-        EXPECT_EQ (rack.getEffect (i), typed[i]) << i;
+    {
+        SCOPED_TRACE (names[i]);
+        EXPECT_EQ (rack.getEffect (i), typed[i]);
+        EXPECT_EQ (rack.getEffect (i)->name, names[i]);
+        EXPECT_FALSE (rack.getEffect (i)->isOn.load());
+        EXPECT_EQ (rack.getEffect (i)->sampleRate, 44100.0);
+    }
     EXPECT_EQ (rack.findEffect ("Reverb"), rack.reverb);
     EXPECT_EQ (rack.order, nullptr);
     EXPECT_EQ (rack.modulationMatrix, nullptr);
+    EXPECT_EQ (rack.pluginState, nullptr);
+
+    // The selector with its four algorithms in the order of the reverb types.
+    ASSERT_EQ (rack.reverb->algorithms.size(), 4);
+    EXPECT_NE (dynamic_cast<tessan::DattorroPlateReverb*> (rack.reverb->getAlgorithm (0)), nullptr);
+    EXPECT_NE (dynamic_cast<tessan::RoomReverb*> (rack.reverb->getAlgorithm (1)), nullptr);
+    EXPECT_NE (dynamic_cast<AR1Reverb*> (rack.reverb->getAlgorithm (2)), nullptr);
+    auto* convolver = dynamic_cast<ConvolutionReverb*> (rack.reverb->getAlgorithm (3));
+    ASSERT_NE (convolver, nullptr);
+    EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), tessan::MultiReverb::plate);
+    // Holding the built-in response, no file asked for.
+    EXPECT_TRUE (convolver->ready.load());
+    EXPECT_EQ (convolver->impulseResponsesGiven, 0);
+
+    // Nothing wired: every index -1, no table.
+    EXPECT_EQ (rack.reverb->modulationBuffers, nullptr);
+    for (auto* a : rack.reverb->algorithms)
+    {
+        EXPECT_EQ (a->sampleRate, 44100.0) << a->name;
+        EXPECT_EQ (a->modulationBuffers, nullptr);
+        for (int d : a->modulationDestinations)
+            EXPECT_EQ (d, -1);
+    }
+    for (int d : { rack.compressor->inputGainDestination, rack.compressor->thresholdDestination,
+                   rack.compressor->ratioDestination,     rack.compressor->attackDestination,
+                   rack.compressor->releaseDestination,   rack.compressor->saturationDestination,
+                   rack.compressor->makeupDestination,    rack.phaser->rateDestination,
+                   rack.phaser->depthDestination,         rack.phaser->feedbackDestination,
+                   rack.chorus->predelayDestination,      rack.chorus->rateDestination,
+                   rack.chorus->depthDestination,         rack.chorus->mixDestination,
+                   rack.chorus->feedbackDestination,      rack.chorus->lowPassDestination,
+                   rack.delay->speedDestination,          rack.delay->feedbackDestination,
+                   rack.delay->dampingDestination,        rack.delay->mixDestination,
+                   rack.delay->lowCutDestination,         rack.delay->modulationDestination,
+                   rack.panner->rateDestination,          rack.panner->depthDestination,
+                   rack.tranceGate->speedDestination,     rack.tranceGate->stepsDestination,
+                   rack.tranceGate->smoothDestination,    rack.distortion->amountDestination,
+                   rack.distortion->dryWetDestination,    rack.vibrato->rateDestination,
+                   rack.vibrato->depthDestination,        rack.tremolo->rateDestination,
+                   rack.tremolo->depthDestination })
+        EXPECT_EQ (d, -1);
+    for (float* const* table :
+         { rack.compressor->modulationBuffers, rack.phaser->modulationBuffers, rack.chorus->modulationBuffers,
+           rack.delay->modulationBuffers, rack.panner->modulationBuffers, rack.tranceGate->modulationBuffers,
+           rack.distortion->modulationBuffers, rack.vibrato->modulationBuffers,
+           rack.tremolo->modulationBuffers })
+        EXPECT_EQ (table, nullptr);
 }
 
 TEST (DravikEffectRack, AnyOrderStaysFiniteAndEverythingOffLeavesTheBlock)
@@ -309,112 +402,578 @@ TEST (DravikEffectRack, AnyOrderStaysFiniteAndEverythingOffLeavesTheBlock)
         }
 }
 
-TEST_F (DravikEffectRackBinding, EffectsTakeTheDefaultsAtOnce)
+TEST_F (DravikEffectRackBinding, EveryRowIsBoundOnceAndTheEffectsTakeTheDefaultsAtOnce)
 {
+    EXPECT_EQ (std::size (bindings), 82u);
     rack.order = processor.state.getEffectRackOrder (EFFECT_RACK);
     ASSERT_NE (rack.order, nullptr);
     rack.bindParameters (processor.state, EFFECT_RACK);
+    EXPECT_EQ (rack.pluginState, &processor.state);
 
+    for (const auto& b : bindings)
+    {
+        SCOPED_TRACE (b.id);
+        auto* p = param (b.id);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getNumCallbacks(), 1);
+        const auto expected = std::isnan (b.expectedDefault) ? expectedField (b, *p) : b.expectedDefault;
+        EXPECT_NEAR (b.field (rack), expected, tolerance (expected));
+    }
+    // The list defaults that the bindings turn into other values.
+    for (auto* e : rack.effects)
+        EXPECT_FALSE (e->isOn.load()) << e->name;
+    EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), tessan::MultiReverb::plate);
+    for (const auto& band : rack.eq->bands)
+        EXPECT_EQ (band.type, MultiEQ::peak);
+    EXPECT_EQ (rack.distortion->type.load(), 1);
+    EXPECT_EQ (rack.delay->speedLeft.load(), param (DELAY_SPEED)->getRangedValue());
+    EXPECT_EQ (rack.delay->speedRight.load(), param (DELAY_SPEED)->getRangedValue());
+}
+
+// Each row at its minimum, its maximum and a middle value, then a spread of
+// values different for neighbouring rows, so a binding wired to another
+// row's field shows.
+TEST_F (DravikEffectRackBinding, EveryRowMovesItsFieldAcrossItsRange)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    size_t row = 0;
     for (const auto& b : bindings)
     {
         auto* p = param (b.id);
-        ASSERT_NE (p, nullptr) << b.id;
-        const auto expected = std::isnan (b.expectedDefault) ? p->getRangedValue() : b.expectedDefault;
-        EXPECT_NEAR (b.field (rack), expected, std::max (1.0e-4f, 1.0e-6f * std::abs (expected))) << b.id;
+        for (const float normalised :
+             { 0.0f, 1.0f, 0.5f, (float) std::fmod (0.137 * (double) (++row) + 0.05, 1.0) })
+        {
+            p->setValue (normalised);
+            const float expected = expectedField (b, *p);
+            EXPECT_NEAR (b.field (rack), expected, tolerance (expected))
+                << b.id << " at " << normalised << " (" << p->getRangedValue() << ")";
+        }
     }
 }
 
-TEST_F (DravikEffectRackBinding, ValuesSetBeforeAndAfterBindingReachTheirFields)
+TEST_F (DravikEffectRackBinding, ValuesSetBeforeBindingArriveWithTheBinding)
 {
     size_t row = 0;
     for (const auto& b : bindings)
-        param (b.id)->setValue (b.kind == Kind::onOff ? 1.0f : testValue (row++, 0));
-
+        if (b.kind != Kind::normalisedCopy)
+            param (b.id)->setValue (
+                b.kind == Kind::onOff ? 1.0f : (float) std::fmod (0.137 * (double) (++row) + 0.31, 1.0));
     rack.bindParameters (processor.state, EFFECT_RACK);
-    expectEveryField ("at binding");
     for (auto* e : rack.effects)
         EXPECT_TRUE (e->isOn.load()) << e->name;
-
-    row = 0;
     for (const auto& b : bindings)
-    {
-        const auto v = b.kind == Kind::onOff ? (float) (row % 2) : testValue (row, 1);
-        ++row;
-        param (b.id)->setValue (v);
-    }
-    expectEveryField ("after a change");
+        if (b.kind != Kind::normalisedCopy && b.id != DELAY_LEFT_SPEED && b.id != DELAY_RIGHT_SPEED)
+        {
+            const float expected = expectedField (b, *param (b.id));
+            EXPECT_NEAR (b.field (rack), expected, tolerance (expected)) << b.id;
+        }
 }
 
-TEST_F (DravikEffectRackBinding, ChoicesOutsideTheListPickTheNearestEnd)
+TEST_F (DravikEffectRackBinding, ConversionsAtTheirTellingValues)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    const auto setRanged = [this] (const juce::String& id, float v)
+    {
+        auto* p = param (id);
+        setRangedValue (*p, v);
+        ASSERT_NEAR (p->getRangedValue(), v, 1.0e-3f * std::max (1.0f, std::abs (v))) << id;
+    };
+
+    // Any value other than 0 switches on.
+    param (DELAY_ONOFF)->setValue (0.5f);
+    EXPECT_TRUE (rack.delay->isOn.load());
+    param (DELAY_ONOFF)->setValue (0.0f);
+    EXPECT_FALSE (rack.delay->isOn.load());
+
+    setRanged (REVERB_DAMPING, 1.0f);
+    for (int a : { 0, 1, 2 })
+        EXPECT_FLOAT_EQ (rack.reverb->getAlgorithm (a)->dampingRamp.target, 0.95f * 0.95f) << a;
+
+    setRanged (REVERB_HIGHCUT, 5000.0f);
+    EXPECT_FLOAT_EQ (rack.reverb->highCutValue, 5000.0f);
+
+    setRanged (CHORUS_FEEDBACK, 1.0f);
+    EXPECT_EQ (rack.chorus->feedback.load(), 0.95f);
+
+    setRanged (EQ_BAND2_GAIN, 12.0f);
+    EXPECT_NEAR (rack.eq->bands[1].gainFactor, std::pow (10.0, 2.4), 1.0e-6 * std::pow (10.0, 2.4));
+
+    // Whole milliseconds at the compressor's rate, taken over at its next block.
+    setRanged (COMPRESSOR_LOOK_AHEAD, 2.7f);
+    std::vector<float> left (64), right (64);
+    runBlocks (*rack.compressor, left, right, 64);
+    EXPECT_EQ (rack.compressor->lookAheadLength, (int) (0.002f * 44100.0f));
+    EXPECT_EQ (rack.compressor->lookAheadLength, 88);
+
+    setRanged (TRANCE_GATE_SMOOTH, 1.0f);
+    runBlocks (*rack.tranceGate, left, right, 64);
+    EXPECT_EQ (rack.tranceGate->smoothCoefficient, 0.0f);
+}
+
+TEST_F (DravikEffectRackBinding, ChoicesFollowTheirItemNumbers)
 {
     rack.bindParameters (processor.state, EFFECT_RACK);
     struct Case
     {
         const juce::String& id;
-        float normalised;
+        float ranged;
         std::function<int()> field;
         int expected;
     };
     const Case cases[] = {
-        // Reverb types span 0..10 over four choices.
-        { REVERB_ALGORITHM, 1.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
+        // "Plate", "Room", "AR1", "Convolver" are 1 to 4; 0 plays the plate
+        // and anything above 4 (the range goes to 10) the convolver.
+        { REVERB_ALGORITHM, 4.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
+        { REVERB_ALGORITHM, 10.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
         { REVERB_ALGORITHM, 0.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 0 },
-        { REVERB_ALGORITHM, 0.4f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 3 },
-        { REVERB_ALGORITHM, 0.3f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 2 },
-        // The EQ (0..24) and distortion (0..12) types keep values beyond their
-        // lists, which their effects pass through unchanged.
-        { EQ_BAND2_TYPE, 1.0f, [this] { return rack.eq->bands[1].type; }, 23 },
+        { REVERB_ALGORITHM, 2.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 1 },
+        { REVERB_ALGORITHM, 3.0f, [this] { return rack.reverb->getSelectedAlgorithm(); }, 2 },
+        // "Lowpass", "Highpass", "Peak" are 1 to 3; 0 and values past the
+        // list give types that pass the signal unchanged.
+        { EQ_BAND2_TYPE, 1.0f, [this] { return rack.eq->bands[1].type; }, MultiEQ::lowpass },
+        { EQ_BAND2_TYPE, 2.0f, [this] { return rack.eq->bands[1].type; }, MultiEQ::highpass },
+        { EQ_BAND2_TYPE, 3.0f, [this] { return rack.eq->bands[1].type; }, MultiEQ::peak },
         { EQ_BAND2_TYPE, 0.0f, [this] { return rack.eq->bands[1].type; }, -1 },
-        { DISTORTION_TYPE, 1.0f, [this] { return rack.distortion->type.load(); }, 11 },
+        // "Bit Crusher", "Hard Clip", "Overdrive" are 1 to 3; 0 selects no shaper.
+        { DISTORTION_TYPE, 1.0f, [this] { return rack.distortion->type.load(); },
+          MultiDistortion::bitCrusher },
+        { DISTORTION_TYPE, 3.0f, [this] { return rack.distortion->type.load(); },
+          MultiDistortion::overdrive },
         { DISTORTION_TYPE, 0.0f, [this] { return rack.distortion->type.load(); }, -1 },
     };
     for (const auto& c : cases)
     {
-        param (c.id)->setValue (c.normalised);
-        EXPECT_EQ (c.field(), c.expected) << c.id << " " << c.normalised;
+        auto* p = param (c.id);
+        setRangedValue (*p, c.ranged);
+        ASSERT_EQ (p->getRangedValue(), c.ranged) << c.id;
+        EXPECT_EQ (c.field(), c.expected) << c.id << " " << c.ranged;
+    }
+
+    // No shaper: fully wet and driven hard, the block passes unchanged.
+    param (DISTORTION_DRY_WET)->setValue (1.0f);
+    param (DISTORTION_AMOUNT)->setValue (1.0f);
+    std::vector<float> left (256), right (256), dryLeft (256), dryRight (256);
+    fillSignal (dryLeft, dryRight);
+    runBlocks (*rack.distortion, left, right, 64);
+    EXPECT_EQ (left, dryLeft);
+    EXPECT_EQ (right, dryRight);
+}
+
+namespace
+{
+// Records each reverb call, with whether the processor's callback lock was
+// held elsewhere and whether processing was suspended.
+struct ProbeReverb : tessan::ReverbBase
+{
+    explicit ProbeReverb (juce::AudioProcessor& p)
+        : processor (p)
+    {
+    }
+    void record (const char* call)
+    {
+        calls.push_back (call);
+        held.push_back (tavori::test::isLockHeldElsewhere (processor.getCallbackLock()));
+        suspended.push_back (processor.isSuspended());
+    }
+    void setPreDelay (float) override { record ("preDelay"); }
+    void setHighCut (float) override { record ("highCut"); }
+    void setDecayTime (float) override { record ("decay"); }
+    void setDamping (float) override { record ("damping"); }
+    void setMix (float) override { record ("mix"); }
+    void setModulationDepth (double) override { record ("modulation"); }
+    void setWidth (float) override { record ("width"); }
+    void reset() override { record ("reset"); }
+
+    juce::AudioProcessor& processor;
+    std::vector<std::string> calls;
+    std::vector<bool> held, suspended;
+};
+} // namespace
+
+TEST_F (DravikEffectRackBinding, ReverbRowsRunInTheirOrderUnderTheLockAndASwitchSuspendsAndResetsAll)
+{
+    std::vector<ProbeReverb*> probes;
+    for (int a = 0; a < 4; ++a)
+    {
+        probes.push_back (new ProbeReverb (processor));
+        rack.reverb->algorithms.set (a, probes.back(), true);
+    }
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    const std::vector<std::string> atBinding = { "preDelay",   "decay", "damping", "highCut",
+                                                 "modulation", "mix",   "reset",   "width" };
+    for (auto* probe : probes)
+    {
+        EXPECT_EQ (probe->calls, atBinding);
+        for (bool held : probe->held)
+            EXPECT_TRUE (held);
+    }
+    EXPECT_FALSE (processor.isSuspended());
+
+    for (const float type : { 4.0f, 10.0f, 0.0f })
+    {
+        for (auto* probe : probes)
+        {
+            probe->calls.clear();
+            probe->held.clear();
+            probe->suspended.clear();
+        }
+        auto* p = param (REVERB_ALGORITHM);
+        p->setValue (p->getRange().convertTo0to1 (type));
+        EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), type == 0.0f ? 0 : 3) << type;
+        for (auto* probe : probes)
+        {
+            ASSERT_EQ (probe->calls, std::vector<std::string>{ "reset" }) << type;
+            EXPECT_TRUE (probe->held[0]);
+            EXPECT_TRUE (probe->suspended[0]);
+        }
+        EXPECT_FALSE (processor.isSuspended()) << type;
     }
 }
 
-TEST_F (DravikEffectRackBinding, EveryEffectGetsTheMatrixDestinationBuffers)
+// The 24 rows that rebuild what a block reads wait while another thread
+// holds the callback lock, as the audio thread does for a whole block.
+TEST_F (DravikEffectRackBinding, ReverbAndEQRowsWaitForTheCallbackLock)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    const juce::String* ids[] = {
+        &REVERB_PRE_DELAY, &REVERB_SIZE,        &REVERB_DAMPING,     &REVERB_HIGHCUT,     &REVERB_MODULATION,
+        &REVERB_MIX,       &REVERB_ALGORITHM,   &REVERB_WIDTH,       &EQ_BAND1_FREQ,      &EQ_BAND1_BANDWIDTH,
+        &EQ_BAND1_GAIN,    &EQ_BAND1_TYPE,      &EQ_BAND2_FREQ,      &EQ_BAND2_BANDWIDTH, &EQ_BAND2_GAIN,
+        &EQ_BAND2_TYPE,    &EQ_BAND3_FREQ,      &EQ_BAND3_BANDWIDTH, &EQ_BAND3_GAIN,      &EQ_BAND3_TYPE,
+        &EQ_BAND4_FREQ,    &EQ_BAND4_BANDWIDTH, &EQ_BAND4_GAIN,      &EQ_BAND4_TYPE,
+    };
+    for (auto* id : ids)
+    {
+        std::atomic<bool> finished{ false };
+        std::thread setter;
+        {
+            const juce::ScopedLock sl (processor.getCallbackLock());
+            setter = std::thread (
+                [&]
+                {
+                    auto* p = param (*id);
+                    p->setValue (p->getValue() > 0.5f ? 0.1f : 0.9f);
+                    finished = true;
+                });
+            std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            EXPECT_FALSE (finished.load()) << *id;
+        }
+        setter.join();
+        EXPECT_TRUE (finished.load()) << *id;
+    }
+}
+
+TEST_F (DravikEffectRackBinding, TheSharedDelaySpeedAndFeedbackMoveBothSides)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    auto& speed = *param (DELAY_SPEED);
+    auto& left = *param (DELAY_LEFT_SPEED);
+    auto& right = *param (DELAY_RIGHT_SPEED);
+    auto& feed = *param (DELAY_FEED);
+    auto& leftFeed = *param (DELAY_LEFT_FEED);
+    auto& rightFeed = *param (DELAY_RIGHT_FEED);
+
+    speed.setValue (0.6f);
+    EXPECT_EQ (left.getValue(), speed.getValue());
+    EXPECT_EQ (right.getValue(), speed.getValue());
+    EXPECT_EQ (rack.delay->speedLeft.load(), left.getRangedValue());
+    EXPECT_EQ (rack.delay->speedRight.load(), right.getRangedValue());
+
+    // One side afterwards leaves the other and the shared speed.
+    left.setValue (0.2f);
+    EXPECT_EQ (right.getValue(), speed.getValue());
+    EXPECT_EQ (speed.getValue(), 0.6f);
+    EXPECT_EQ (rack.delay->speedLeft.load(), left.getRangedValue());
+    EXPECT_EQ (rack.delay->speedRight.load(), right.getRangedValue());
+
+    feed.setValue (0.8f);
+    EXPECT_EQ (leftFeed.getValue(), 0.8f);
+    EXPECT_EQ (rightFeed.getValue(), 0.8f);
+    EXPECT_EQ (rack.delay->feedbackLeft.load(), leftFeed.getRangedValue());
+    rightFeed.setValue (0.3f);
+    EXPECT_EQ (leftFeed.getValue(), 0.8f);
+    EXPECT_EQ (feed.getValue(), 0.8f);
+    EXPECT_EQ (rack.delay->feedbackRight.load(), rightFeed.getRangedValue());
+
+    // A stored state applies the shared values silently: the stored sides stand.
+    speed.setValue (0.3f);
+    left.setValue (0.1f);
+    right.setValue (0.9f);
+    feed.setValue (0.2f);
+    leftFeed.setValue (0.7f);
+    rightFeed.setValue (0.4f);
+    auto stored = processor.state.convertStateToXml();
+    speed.setValue (0.5f);
+    feed.setValue (0.5f);
+    processor.state.updateStateFromXML (stored.get());
+    EXPECT_NEAR (speed.getValue(), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (left.getValue(), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (right.getValue(), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (feed.getValue(), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (leftFeed.getValue(), 0.7f, 1.0e-6f);
+    EXPECT_NEAR (rightFeed.getValue(), 0.4f, 1.0e-6f);
+    EXPECT_EQ (rack.delay->speedLeft.load(), left.getRangedValue());
+    EXPECT_EQ (rack.delay->speedRight.load(), right.getRangedValue());
+    EXPECT_EQ (rack.delay->feedbackLeft.load(), leftFeed.getRangedValue());
+    EXPECT_EQ (rack.delay->feedbackRight.load(), rightFeed.getRangedValue());
+}
+
+TEST_F (DravikEffectRackBinding, TheGatePublishesItsStepAndReadsTheStateLevels)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    auto& gate = *rack.tranceGate;
+    EXPECT_EQ (gate.stepOutput, &processor.state.tranceGateStep);
+
+    auto* levels = processor.state.getFloatArray (TRANCE_GATE_ARRAY);
+    ASSERT_NE (levels, nullptr);
+    for (int i = 0; i < 16; ++i)
+        levels->setValue (i, (float) i / 15.0f);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ (gate.getLevel (i), (float) i / 15.0f) << i;
+
+    // Running free at 1 ms per step, the gate reaches the step it publishes.
+    gate.samplesPerStep = 44;
+    processor.state.tranceGateStep = -1;
+    std::vector<float> left (64), right (64);
+    runBlocks (gate, left, right, 64);
+    EXPECT_EQ (processor.state.tranceGateStep.load(), gate.stepIndex);
+}
+
+namespace
+{
+// Which effect input each destination feeds, by the effect's slot.
+struct Wire
+{
+    int destination;
+    int slot;
+    const char* input;
+    std::function<int (DravikEffectRack&)> index;
+    // False for the inputs no processing reads.
+    bool audible = true;
+    // The reverb algorithm, for the reverb's inputs.
+    int algorithm = 0;
+};
+
+std::vector<Wire> wiringTable()
+{
+    std::vector<Wire> wires;
+    // Each algorithm's seven inputs in the order of its destination list.
+    const int reverbDestinations[] = { 23, 24, 29, 25, 26, 28, 27 };
+    const char* reverbInputs[] = { "pre-delay", "size", "modulation", "width", "mix", "damping", "low-pass" };
+    for (int a = 0; a < 4; ++a)
+        for (int k = 0; k < 7; ++k)
+            wires.push_back ({ reverbDestinations[k], DravikEffectRack::reverbNumber, reverbInputs[k],
+                               [a, k] (DravikEffectRack& r)
+                               { return r.reverb->getAlgorithm (a)->modulationDestinations[k]; },
+                               k != tessan::ReverbBase::modulationInput, a });
+    const auto add = [&wires] (int d, int slot, const char* input, std::function<int (DravikEffectRack&)> f,
+                               bool audible = true) {
+        wires.push_back ({ d, slot, input, f, audible });
+    };
+    add (30, DravikEffectRack::compressorNumber, "input gain",
+         [] (auto& r) { return r.compressor->inputGainDestination; });
+    add (31, DravikEffectRack::compressorNumber, "threshold",
+         [] (auto& r) { return r.compressor->thresholdDestination; });
+    add (32, DravikEffectRack::compressorNumber, "ratio",
+         [] (auto& r) { return r.compressor->ratioDestination; });
+    add (33, DravikEffectRack::compressorNumber, "attack",
+         [] (auto& r) { return r.compressor->attackDestination; });
+    add (34, DravikEffectRack::compressorNumber, "release",
+         [] (auto& r) { return r.compressor->releaseDestination; });
+    add (35, DravikEffectRack::compressorNumber, "saturation",
+         [] (auto& r) { return r.compressor->saturationDestination; });
+    add (36, DravikEffectRack::compressorNumber, "makeup",
+         [] (auto& r) { return r.compressor->makeupDestination; });
+    add (37, DravikEffectRack::phaserNumber, "rate", [] (auto& r) { return r.phaser->rateDestination; });
+    add (38, DravikEffectRack::phaserNumber, "depth", [] (auto& r) { return r.phaser->depthDestination; });
+    add (39, DravikEffectRack::phaserNumber, "feedback",
+         [] (auto& r) { return r.phaser->feedbackDestination; });
+    add (40, DravikEffectRack::chorusNumber, "pre-delay",
+         [] (auto& r) { return r.chorus->predelayDestination; });
+    add (41, DravikEffectRack::chorusNumber, "rate", [] (auto& r) { return r.chorus->rateDestination; });
+    add (42, DravikEffectRack::chorusNumber, "depth", [] (auto& r) { return r.chorus->depthDestination; });
+    add (43, DravikEffectRack::chorusNumber, "mix", [] (auto& r) { return r.chorus->mixDestination; });
+    add (44, DravikEffectRack::chorusNumber, "feedback",
+         [] (auto& r) { return r.chorus->feedbackDestination; });
+    add (45, DravikEffectRack::chorusNumber, "low-pass",
+         [] (auto& r) { return r.chorus->lowPassDestination; });
+    add (46, DravikEffectRack::delayNumber, "speed", [] (auto& r) { return r.delay->speedDestination; });
+    add (47, DravikEffectRack::delayNumber, "feedback",
+         [] (auto& r) { return r.delay->feedbackDestination; });
+    add (48, DravikEffectRack::delayNumber, "damping", [] (auto& r) { return r.delay->dampingDestination; });
+    add (49, DravikEffectRack::delayNumber, "mix", [] (auto& r) { return r.delay->mixDestination; });
+    add (50, DravikEffectRack::delayNumber, "high-pass", [] (auto& r) { return r.delay->lowCutDestination; });
+    add (
+        51, DravikEffectRack::delayNumber, "modulation",
+        [] (auto& r) { return r.delay->modulationDestination; }, false);
+    add (52, DravikEffectRack::pannerNumber, "rate", [] (auto& r) { return r.panner->rateDestination; });
+    add (53, DravikEffectRack::pannerNumber, "depth", [] (auto& r) { return r.panner->depthDestination; });
+    add (54, DravikEffectRack::tranceGateNumber, "smooth",
+         [] (auto& r) { return r.tranceGate->smoothDestination; });
+    add (55, DravikEffectRack::tranceGateNumber, "steps",
+         [] (auto& r) { return r.tranceGate->stepsDestination; });
+    add (56, DravikEffectRack::tranceGateNumber, "speed",
+         [] (auto& r) { return r.tranceGate->speedDestination; });
+    add (57, DravikEffectRack::distortionNumber, "amount",
+         [] (auto& r) { return r.distortion->amountDestination; });
+    add (58, DravikEffectRack::distortionNumber, "mix",
+         [] (auto& r) { return r.distortion->dryWetDestination; });
+    add (59, DravikEffectRack::vibratoNumber, "rate", [] (auto& r) { return r.vibrato->rateDestination; });
+    add (60, DravikEffectRack::vibratoNumber, "depth", [] (auto& r) { return r.vibrato->depthDestination; });
+    add (61, DravikEffectRack::tremoloNumber, "rate", [] (auto& r) { return r.tremolo->rateDestination; });
+    add (62, DravikEffectRack::tremoloNumber, "depth", [] (auto& r) { return r.tremolo->depthDestination; });
+    return wires;
+}
+
+// The table each wired effect holds; the selector itself holds none.
+std::vector<float* const*> tablesOf (DravikEffectRack& r)
+{
+    std::vector<float* const*> tables;
+    for (auto* a : r.reverb->algorithms)
+        tables.push_back (a->modulationBuffers);
+    for (float* const* t :
+         { r.compressor->modulationBuffers, r.phaser->modulationBuffers, r.chorus->modulationBuffers,
+           r.delay->modulationBuffers, r.panner->modulationBuffers, r.tranceGate->modulationBuffers,
+           r.distortion->modulationBuffers, r.vibrato->modulationBuffers, r.tremolo->modulationBuffers })
+        tables.push_back (t);
+    return tables;
+}
+
+// Settings under which every input changes the sound within half a second.
+void setAudibleSettings (tessan::PluginState& state)
+{
+    const auto set = [&state] (const juce::String& id, float ranged)
+    { setRangedValue (*state.getParameter (id), ranged); };
+    // The shortest echoes, so that they sound at once; binding copies the
+    // shared speed into both sides. The fastest gate passes all its steps.
+    for (auto* id : { &DELAY_SPEED, &TRANCE_GATE_SPEED })
+    {
+        auto* p = state.getParameter (*id);
+        p->setValue (0.0f);
+        const float atZero = p->getRangedValue();
+        p->setValue (1.0f);
+        if (p->getRangedValue() < atZero)
+            p->setValue (0.0f);
+    }
+    set (PANNER_DEPTH, 0.5f);
+    set (TRANCE_GATE_STEPS, 8.0f);
+    set (COMPRESSOR_THRESHOLD, -20.0f);
+    set (COMPRESSOR_RATIO, 4.0f);
+    set (COMPRESSOR_SATURATION, 0.5f);
+    set (DISTORTION_TYPE, 3.0f);
+    set (DISTORTION_AMOUNT, 0.5f);
+    set (DISTORTION_DRY_WET, 0.5f);
+    set (TRANCE_GATE_SMOOTH, 0.5f);
+    auto* levels = state.getFloatArray (TRANCE_GATE_ARRAY);
+    for (int i = 0; i < 16; ++i)
+        levels->setValue (i, (float) ((i * 7) % 5) / 4.0f);
+}
+} // namespace
+
+TEST_F (DravikEffectRackBinding, EachDestinationFeedsTheInputItsTableNames)
 {
     tessan::ModulationMatrix matrix (processor.state.matrixState.get());
     rack.modulationMatrix = &matrix;
     rack.bindParameters (processor.state, EFFECT_RACK);
-
     float* const* table = matrix.destinationBuffers;
-    EXPECT_EQ (rack.reverb->modulationBuffers, table);
-    for (auto* a : rack.reverb->algorithms)
-        EXPECT_EQ (a->modulationBuffers, table);
-    EXPECT_EQ (rack.compressor->modulationBuffers, table);
-    EXPECT_EQ (rack.phaser->modulationBuffers, table);
-    EXPECT_EQ (rack.chorus->modulationBuffers, table);
-    EXPECT_EQ (rack.delay->modulationBuffers, table);
-    EXPECT_EQ (rack.panner->modulationBuffers, table);
-    EXPECT_EQ (rack.tranceGate->modulationBuffers, table);
-    EXPECT_EQ (rack.distortion->modulationBuffers, table);
-    EXPECT_EQ (rack.vibrato->modulationBuffers, table);
-    EXPECT_EQ (rack.tremolo->modulationBuffers, table);
-    // The LFO effects read their rate and depth rows.
-    EXPECT_EQ (rack.panner->rateDestination, 52);
-    EXPECT_EQ (rack.panner->depthDestination, 53);
-    EXPECT_EQ (rack.vibrato->rateDestination, 59);
-    EXPECT_EQ (rack.vibrato->depthDestination, 60);
-    EXPECT_EQ (rack.tremolo->rateDestination, 61);
-    EXPECT_EQ (rack.tremolo->depthDestination, 62);
-    EXPECT_EQ (rack.compressor->inputGainDestination, 30);
-    EXPECT_EQ (rack.compressor->makeupDestination, 36);
-    EXPECT_EQ (rack.phaser->rateDestination, 37);
-    EXPECT_EQ (rack.phaser->feedbackDestination, 39);
-    EXPECT_EQ (rack.chorus->predelayDestination, 40);
-    EXPECT_EQ (rack.chorus->lowPassDestination, 45);
-    EXPECT_EQ (rack.delay->speedDestination, 46);
-    EXPECT_EQ (rack.delay->lowCutDestination, 50);
+
+    EXPECT_EQ (rack.reverb->modulationBuffers, nullptr);
+    for (auto* t : tablesOf (rack))
+        EXPECT_EQ (t, table);
+    const auto wires = wiringTable();
+    for (const auto& w : wires)
+        EXPECT_EQ (w.index (rack), w.destination) << rack.getEffect (w.slot)->name << " " << w.input;
+    // Every destination from 23 to 62 reaches one input of one effect (the
+    // four algorithms counting as one).
+    for (int d = 23; d <= 62; ++d)
+    {
+        std::set<std::pair<int, std::string>> reached;
+        for (const auto& w : wires)
+            if (w.destination == d)
+                reached.insert ({ w.slot, w.input });
+        EXPECT_EQ (reached.size(), 1u) << d;
+    }
 }
 
-TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
+// A constant on one destination at a time changes the sound of exactly the
+// effect its row names, against the same effect unmodulated.
+TEST_F (DravikEffectRackBinding, AConstantOnOneDestinationMovesOnlyItsEffect)
+{
+    setAudibleSettings (processor.state);
+    tessan::ModulationMatrix matrix (processor.state.matrixState.get());
+    constexpr int length = 22050, block = 512, everyDestination = 1000;
+    std::vector<float> constant ((size_t) tessan::ModulationMatrix::bufferSize, 0.3f);
+
+    auto* algorithm = processor.state.getParameter (REVERB_ALGORITHM);
+    const auto render = [&] (int destination, int slot, int reverbAlgorithm, std::vector<float>& left,
+                             std::vector<float>& right)
+    {
+        algorithm->setValue (algorithm->getRange().convertTo0to1 ((float) reverbAlgorithm + 1.0f));
+        DravikEffectRack fresh;
+        fresh.modulationMatrix = &matrix;
+        std::fill (std::begin (matrix.destinationBuffers), std::end (matrix.destinationBuffers), nullptr);
+        fresh.bindParameters (processor.state, EFFECT_RACK);
+        fresh.prepare (44100.0, block, 2);
+        for (int d = 23; d <= 62; ++d)
+            if (d == destination || destination == everyDestination)
+                matrix.destinationBuffers[d] = constant.data();
+        left.assign (length, 0.0f);
+        right.assign (length, 0.0f);
+        runBlocks (*fresh.getEffect (slot), left, right, block);
+        std::fill (std::begin (matrix.destinationBuffers), std::end (matrix.destinationBuffers), nullptr);
+        for (const auto& b : bindings)
+            processor.state.unbindFunctions (b.id);
+    };
+
+    // Slots 0 to 11, then the room and AR1 in the reverb's place.
+    std::vector<float> referenceLeft[14], referenceRight[14], left, right;
+    const auto referenceOf = [] (int slot, int reverbAlgorithm)
+    { return slot == DravikEffectRack::reverbNumber && reverbAlgorithm > 0 ? 11 + reverbAlgorithm : slot; };
+    for (int slot = 0; slot < 12; ++slot)
+        render (0, slot, 0, referenceLeft[slot], referenceRight[slot]);
+    for (int a : { 1, 2 })
+        render (0, DravikEffectRack::reverbNumber, a, referenceLeft[11 + a], referenceRight[11 + a]);
+    for (const auto& w : wiringTable())
+    {
+        // The convolution's engine loads in the background, so its sound is
+        // not repeatable; its wiring is checked by index.
+        if (w.algorithm == tessan::MultiReverb::convolver)
+            continue;
+        render (w.destination, w.slot, w.algorithm, left, right);
+        const int ref = referenceOf (w.slot, w.algorithm);
+        const bool moved = left != referenceLeft[ref] || right != referenceRight[ref];
+        EXPECT_EQ (moved, w.audible) << w.destination << " " << w.input << " of slot " << w.slot << "/"
+                                     << w.algorithm;
+    }
+    // The EQ and the reverse effect read none of them, all at once.
+    for (int slot : { (int) DravikEffectRack::eqNumber, (int) DravikEffectRack::reverseNumber })
+    {
+        render (everyDestination, slot, 0, left, right);
+        EXPECT_TRUE (left == referenceLeft[slot] && right == referenceRight[slot]) << slot;
+    }
+}
+
+TEST_F (DravikEffectRackBinding, AnotherRackNameBindsEverythingAndWiresNothing)
+{
+    tessan::ModulationMatrix matrix (processor.state.matrixState.get());
+    rack.modulationMatrix = &matrix;
+    rack.bindParameters (processor.state, "otherRack");
+    for (const auto& b : bindings)
+        EXPECT_EQ (param (b.id)->getNumCallbacks(), 1) << b.id;
+    EXPECT_EQ (rack.tranceGate->stepOutput, &processor.state.tranceGateStep);
+    for (auto* t : tablesOf (rack))
+        EXPECT_EQ (t, nullptr);
+    for (const auto& w : wiringTable())
+        EXPECT_EQ (w.index (rack), -1) << w.destination << " " << w.input;
+}
+
+TEST (DravikEffectRack, ClearingTheRunningStateZeroesTheFiveHistoriesAndLeavesTheRest)
 {
     DravikEffectRack rack;
     rack.prepare (44100.0, 512, 2);
+    std::vector<float> left (4096), right (4096);
+    for (auto* e : rack.effects)
+        runBlocks (*e, left, right, 512);
 
     auto& delay = *rack.delay;
     std::fill (delay.lineLeft.begin(), delay.lineLeft.end(), 0.5f);
@@ -422,7 +981,7 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
     delay.indexLeft = 77;
     delay.indexRight = 12;
     delay.dampingStateLeft = delay.dampingStateRight = 0.3f;
-    delay.lowCutStateRight = 0.2f;
+    delay.lowCutStateLeft = delay.lowCutStateRight = 0.2f;
     for (auto& f : rack.eq->filters)
         f.state1 = f.state2 = 0.9f;
     for (auto& stage : rack.phaser->stages)
@@ -431,12 +990,26 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
         juce::FloatVectorOperations::fill (rack.compressor->lookAheadBuffer.getWritePointer (ch), 0.7f,
                                            rack.compressor->lookAheadBuffer.getNumSamples());
     rack.compressor->lookAheadIndex = 9;
+    // Only the selected algorithm is reset.
+    struct CountingReverb : tessan::ReverbBase
+    {
+        void reset() override { ++resets; }
+        int resets = 0;
+    };
+    CountingReverb* counters[4];
+    for (int a = 0; a < 4; ++a)
+        rack.reverb->algorithms.set (a, counters[a] = new CountingReverb(), true);
+    rack.reverb->setAlgorithm (tessan::MultiReverb::ar1);
+
+    // What the untouched effects hold, to compare after.
+    const auto chorusRate = rack.chorus->rate.load();
+    const auto gateStep = rack.tranceGate->stepIndex;
+    const auto gateGain = rack.tranceGate->gain;
+    const auto reverseWrite = rack.reverse->writeIndex;
 
     rack.clearRunningState();
 
-    // Lines of two seconds at the prepared rate, zeroed over their whole capacity.
     EXPECT_EQ (delay.lineCapacity, 2 * 44100);
-    EXPECT_EQ (delay.lineLeft.size(), (size_t) (2 * 44100));
     for (auto v : delay.lineLeft)
         ASSERT_EQ (v, 0.0f);
     for (auto v : delay.lineRight)
@@ -445,6 +1018,7 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
     EXPECT_EQ (delay.indexRight, 0);
     EXPECT_EQ (delay.dampingStateLeft, 0.0f);
     EXPECT_EQ (delay.dampingStateRight, 0.0f);
+    EXPECT_EQ (delay.lowCutStateLeft, 0.0f);
     EXPECT_EQ (delay.lowCutStateRight, 0.0f);
     for (auto& f : rack.eq->filters)
     {
@@ -461,101 +1035,64 @@ TEST (DravikEffectRack, ClearingTheRunningStateZeroesEveryHistory)
                        ch, 0, rack.compressor->lookAheadBuffer.getNumSamples()),
                    0.0f);
     EXPECT_EQ (rack.compressor->lookAheadIndex, 0);
+
+    for (int a = 0; a < 4; ++a)
+        EXPECT_EQ (counters[a]->resets, a == tessan::MultiReverb::ar1 ? 1 : 0) << a;
+    EXPECT_EQ (rack.chorus->rate.load(), chorusRate);
+    EXPECT_EQ (rack.tranceGate->stepIndex, gateStep);
+    EXPECT_EQ (rack.tranceGate->gain, gateGain);
+    EXPECT_EQ (rack.reverse->writeIndex, reverseWrite);
 }
 
-TEST_F (DravikEffectRackBinding, TheSharedDelaySpeedAndFeedbackSetBothChannels)
+// Every effect setting, algorithm switches included, from a parameter thread
+// while a player thread runs blocks under the callback lock and outputs
+// silence while processing is suspended, as the stand-alone player does: no
+// race (this runs under ThreadSanitizer in CI) and the output stays finite.
+TEST_F (DravikEffectRackBinding, SettingsFromAnotherThreadWhileProcessing)
 {
-    rack.bindParameters (processor.state, EFFECT_RACK);
-    param (DELAY_LEFT_SPEED)->setValue (0.1f);
-    param (DELAY_RIGHT_SPEED)->setValue (0.9f);
-    const float before = rack.delay->speedLeft.load();
-    param (DELAY_SPEED)->setValue (0.6f);
-    param (DELAY_FEED)->setValue (0.8f);
-    EXPECT_NE (rack.delay->speedLeft.load(), before);
-    EXPECT_EQ (rack.delay->speedLeft.load(), rack.delay->speedRight.load());
-    const float feed = param (DELAY_FEED)->getRangedValue();
-    EXPECT_EQ (rack.delay->feedbackLeft.load(), feed);
-    EXPECT_EQ (rack.delay->feedbackRight.load(), feed);
-}
-
-namespace
-{
-// Records whether the processor's callback lock was held when each reverb setting arrived.
-struct LockRecordingReverb : tessan::ReverbBase
-{
-    explicit LockRecordingReverb (const juce::CriticalSection& l)
-        : lock (l)
-    {
-    }
-    void record() { held.push_back (tavori::test::isLockHeldElsewhere (lock)); }
-    void setPreDelay (float) override { record(); }
-    void setHighCut (float) override { record(); }
-    void setDecayTime (float) override { record(); }
-    void setDamping (float) override { record(); }
-    void setMix (float) override { record(); }
-    void setModulationDepth (double) override { record(); }
-    void setWidth (float) override { record(); }
-    void reset() override { record(); }
-
-    const juce::CriticalSection& lock;
-    std::vector<bool> held;
-};
-} // namespace
-
-TEST_F (DravikEffectRackBinding, ReverbSettingsArriveUnderTheCallbackLockAndASwitchResets)
-{
-    auto* probe = new LockRecordingReverb (processor.getCallbackLock());
-    rack.reverb->algorithms.set (0, probe, true);
-    rack.bindParameters (processor.state, EFFECT_RACK);
-    // Seven settings and the switch's reset, each once at binding.
-    ASSERT_EQ (probe->held.size(), 8u);
-    for (bool held : probe->held)
-        EXPECT_TRUE (held);
-
-    param (REVERB_ALGORITHM)->setValue (0.3f);
-    EXPECT_EQ (rack.reverb->getSelectedAlgorithm(), 2);
-    ASSERT_EQ (probe->held.size(), 9u);
-    EXPECT_TRUE (probe->held.back());
-}
-
-// Reverb settings and algorithm switches from a parameter thread while blocks
-// run under the callback lock, as the processor runs them: no race (this runs
-// under ThreadSanitizer in CI) and the output stays finite.
-TEST_F (DravikEffectRackBinding, ReverbSettingsWhileProcessing)
-{
+    tessan::ModulationMatrix matrix (processor.state.matrixState.get());
+    rack.modulationMatrix = &matrix;
     rack.order = processor.state.getEffectRackOrder (EFFECT_RACK);
     rack.bindParameters (processor.state, EFFECT_RACK);
     rack.prepare (48000.0, 256, 2);
-    rack.reverb->isOn = true;
+    for (auto* e : rack.effects)
+        e->isOn = true;
 
     std::atomic<bool> done{ false };
-    std::thread parameters (
+    std::atomic<int> blocks{ 0 };
+    bool finite = true;
+    std::thread player (
         [&]
         {
-            const juce::String* ids[] = { &REVERB_PRE_DELAY, &REVERB_SIZE,      &REVERB_WIDTH,
-                                          &REVERB_MIX,       &REVERB_DAMPING,   &REVERB_HIGHCUT,
-                                          &REVERB_ALGORITHM, &REVERB_MODULATION };
-            for (int i = 0; !done.load(); ++i)
+            std::vector<float> left (256), right (256);
+            for (int block = 0; !done.load() || block < 50; ++block)
             {
-                param (*ids[i % 8])->setValue ((float) ((i * 37) % 100) / 100.0f);
-                std::this_thread::yield();
+                for (size_t i = 0; i < left.size(); ++i)
+                    left[i] = right[i] = 0.5f * std::sin (0.05f * (float) (block * 256 + (int) i));
+                {
+                    const juce::ScopedLock sl (processor.getCallbackLock());
+                    if (processor.isSuspended())
+                        std::fill (left.begin(), left.end(), 0.0f);
+                    else
+                        rack.process (left.data(), right.data(), 256);
+                }
+                for (size_t i = 0; i < left.size(); ++i)
+                    finite = finite && std::isfinite (left[i]) && std::isfinite (right[i]);
+                ++blocks;
             }
         });
 
-    std::vector<float> left (256), right (256);
-    bool finite = true;
-    for (int block = 0; block < 200; ++block)
+    for (int i = 0; i < 600; ++i)
     {
-        for (size_t i = 0; i < left.size(); ++i)
-            left[i] = right[i] = 0.5f * std::sin (0.05f * (float) (block * 256 + (int) i));
-        {
-            const juce::ScopedLock sl (processor.getCallbackLock());
-            rack.process (left.data(), right.data(), 256);
-        }
-        for (size_t i = 0; i < left.size(); ++i)
-            finite = finite && std::isfinite (left[i]) && std::isfinite (right[i]);
+        const auto& b = bindings[(size_t) (i * 7) % std::size (bindings)];
+        if (b.kind == Kind::onOff)
+            continue;
+        param (b.id)->setValue ((float) ((i * 37) % 101) / 100.0f);
+        if (i % 16 == 0)
+            std::this_thread::yield();
     }
     done = true;
-    parameters.join();
+    player.join();
+    EXPECT_GT (blocks.load(), 0);
     EXPECT_TRUE (finite);
 }

@@ -115,7 +115,7 @@ TEST_F (MultiSampleTest, NumberedFilesBecomeSortedChildrenWithRootNotes)
     EXPECT_EQ (wave.buffer, nullptr);
     EXPECT_EQ (wave.getFile(), dir);
     EXPECT_EQ (wave.multiSampleInfo.load().firstNote, 36);
-    EXPECT_EQ (wave.loadProgress.load(), 1.0f);
+    EXPECT_EQ (tessan::PolledFloat::read (&wave.loadProgress), 1.0f);
     EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::loaded);
     EXPECT_EQ (listener.calls.load(), 1);
     EXPECT_TRUE (listener.onMessageThread.load());
@@ -160,7 +160,7 @@ TEST_F (MultiSampleTest, FolderWithoutMatchingFilesKeepsTheInstrumentAndReportsF
     EXPECT_TRUE (wave.isMultiSample.load());
     EXPECT_EQ (wave.buffer, nullptr);
     EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::failed);
-    EXPECT_EQ (wave.loadProgress.load(), 1.0f);
+    EXPECT_EQ (tessan::PolledFloat::read (&wave.loadProgress), 1.0f);
     EXPECT_TRUE (listener.onMessageThread.load());
 }
 

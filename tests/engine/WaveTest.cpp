@@ -134,7 +134,7 @@ TEST_F (WaveTest, ConstructionValues)
     EXPECT_EQ (wave.rootNote, 60.0);
     EXPECT_EQ (wave.multiSampleInfo.load().firstNote, 24);
     EXPECT_EQ (wave.multiSampleInfo.load().noteStep, 3);
-    EXPECT_EQ (wave.loadProgress.load(), 1.0f);
+    EXPECT_EQ (tessan::PolledFloat::read (&wave.loadProgress), 1.0f);
     EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::none);
     EXPECT_EQ (wave.children.size(), 0);
     EXPECT_EQ (wave.getOwner(), nullptr);

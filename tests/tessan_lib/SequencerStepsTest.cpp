@@ -256,7 +256,7 @@ TEST_F (SequencerStepsTest, SaveAndLoadSequenceFiles)
     EXPECT_EQ (log.size(), 1);
 }
 
-TEST_F (SequencerStepsTest, FailedLoadsClearThePatternOnlyAndSayTheyFailed)
+TEST_F (SequencerStepsTest, FailedLoadsKeepThePatternAndSayTheyFailed)
 {
     const auto garbage = folder().getChildFile ("Broken.seq");
     garbage.replaceWithText ("<SeqPreset Seq=\"1,2,0.5");
@@ -267,15 +267,19 @@ TEST_F (SequencerStepsTest, FailedLoadsClearThePatternOnlyAndSayTheyFailed)
 
     CountingListener listener (log, "L");
     steps.addListener (&listener);
+    const auto empty = folder().getChildFile ("Empty.seq");
+    empty.create();
+    steps.addStep (1, 1, 0.5f, false);
+    steps.addStep (3, 20, 2.0f, true);
+    steps.name = "Before";
+    steps.speed = 0.5;
     for (const auto& file :
-         { juce::File(), folder().getChildFile ("Missing.seq"), folder(), garbage, text, wrongRoot })
+         { juce::File(), folder().getChildFile ("Missing.seq"), folder(), empty, garbage, text, wrongRoot })
     {
-        steps.addStep (1, 1, 0.5f, false);
-        steps.name = "Before";
-        steps.speed = 0.5;
         EXPECT_FALSE (steps.loadSequence (file)) << file.getFullPathName();
-        EXPECT_TRUE (steps.steps.isEmpty());
-        EXPECT_EQ (steps.acquireStepsForBlock().size(), 0);
+        ASSERT_EQ (steps.steps.size(), 2);
+        EXPECT_EQ (steps.steps[1]->row, 20);
+        EXPECT_EQ (steps.acquireStepsForBlock().size(), 2);
         EXPECT_EQ (steps.name, "Before");
         EXPECT_EQ (steps.speed, 0.5);
     }

@@ -28,7 +28,7 @@ TEST_F (BottomTabbedScreenTest, HandlesCarryTheirRowsAndSources)
         EXPECT_TRUE (env["Row"].isInt());
         EXPECT_EQ ((int) env["Row"], k);
         EXPECT_EQ (env["Source"].toString(), k < 4 ? ADSR_ENV1 : ADSR_ENV2);
-        auto& lfo = s.lfoPage->destinationButton (k).getProperties();
+        auto& lfo = s.lfoPage->destinationButtons[k].getProperties();
         EXPECT_EQ ((int) lfo["Row"], 8 + k);
         EXPECT_EQ (lfo["Source"].toString(), k < 4 ? LFO1 : LFO2);
     }
@@ -41,16 +41,15 @@ TEST_F (BottomTabbedScreenTest, HandlesCarryTheirRowsAndSources)
     EXPECT_EQ (s.lfoPage->matrixState, &matrix());
     EXPECT_EQ (s.envelopePage->firstRow, 0);
     EXPECT_EQ (s.envelopePage->matrixState, &matrix());
-    for (int l = 0; l < 2; ++l)
+    for (auto* selector : { &s.lfoPage->waveSelector1, &s.lfoPage->waveSelector2 })
     {
-        auto& selector = s.lfoPage->waveSelector (l);
-        EXPECT_FALSE (selector.useFileList);
-        EXPECT_TRUE (selector.thumbnailMenu);
-        EXPECT_EQ (selector.state, &processor->state);
-        EXPECT_TRUE (selector.fileList.isEmpty());
+        EXPECT_FALSE (selector->useFileList);
+        EXPECT_TRUE (selector->thumbnailMenu);
+        EXPECT_EQ (selector->state, &processor->state);
+        EXPECT_TRUE (selector->fileList.isEmpty());
     }
-    EXPECT_EQ (s.lfoPage->waveSelector (0).wavetable, processor->state.getWavetable (LFO1_WAVETABLE));
-    EXPECT_NE (s.lfoPage->waveSelector (1).wavetable, nullptr);
+    EXPECT_EQ (s.lfoPage->waveSelector1.wavetable, processor->state.getWavetable (LFO1_WAVETABLE));
+    EXPECT_NE (s.lfoPage->waveSelector2.wavetable, nullptr);
 }
 
 TEST_F (BottomTabbedScreenTest, PagesAreBoundAndTheTabsAreTheWindowsImageButtons)
@@ -59,11 +58,11 @@ TEST_F (BottomTabbedScreenTest, PagesAreBoundAndTheTabsAreTheWindowsImageButtons
     auto& s = screen();
     EXPECT_EQ (parameter (ENV2_RELEASE).slider, &s.envelopePage->envelopeSlider (1, 3));
     EXPECT_EQ (parameter (ROW8_AMOUNT).slider, &s.envelopePage->amountKnob (7));
-    EXPECT_EQ (parameter (LFO1_SPEED).slider, &s.lfoPage->speedSlider (0));
-    EXPECT_EQ (parameter (LFO2_OCTAVE).comboBox, &s.lfoPage->octaveBox (1));
-    EXPECT_EQ (parameter (LFO2_OSC).button, &s.lfoPage->oscModeButton (1));
-    EXPECT_EQ (parameter (ROW9_AMOUNT).slider, &s.lfoPage->amountKnob (0));
-    EXPECT_EQ (parameter (ROW16_AMOUNT).slider, &s.lfoPage->amountKnob (7));
+    EXPECT_EQ (parameter (LFO1_SPEED).slider, &s.lfoPage->speedKnob1);
+    EXPECT_EQ (parameter (LFO2_OCTAVE).comboBox, &s.lfoPage->octaveBox2);
+    EXPECT_EQ (parameter (LFO2_OSC).button, &s.lfoPage->oscModeButton2);
+    EXPECT_EQ (parameter (ROW9_AMOUNT).slider, &s.lfoPage->amountSliders[0]);
+    EXPECT_EQ (parameter (ROW16_AMOUNT).slider, &s.lfoPage->amountSliders[7]);
 
     ASSERT_EQ (s.tabButtons.size(), 5);
     ASSERT_EQ (s.pages.size(), 5);
@@ -118,14 +117,14 @@ TEST_F (BottomTabbedScreenTest, ARowChangeRefreshesOnlyThePageOfThatRow)
     m.getRow (12)->enabled = true;
     m.getRow (16)->destName = "Behind the back";
     s.rowEnabled (m.getRow (12));
-    EXPECT_TRUE (s.lfoPage->onOffButton (4).getToggleState());
+    EXPECT_TRUE (s.lfoPage->rowSwitches[4].getToggleState());
     EXPECT_FALSE (s.envelopePage->onOffButton (0).getToggleState());
     EXPECT_NE (s.gestraPage->destinationButtons[0]->getButtonText(), "Behind the back");
 
     m.getRow (8)->enabled = true;
     s.rowEnabled (m.getRow (16));
     EXPECT_EQ (s.gestraPage->destinationButtons[0]->getButtonText(), "Behind the back");
-    EXPECT_FALSE (s.lfoPage->onOffButton (0).getToggleState());
+    EXPECT_FALSE (s.lfoPage->rowSwitches[0].getToggleState());
     EXPECT_FALSE (s.envelopePage->onOffButton (0).getToggleState());
 
     // An index past the matrix goes to the Gestra page too.
@@ -134,16 +133,16 @@ TEST_F (BottomTabbedScreenTest, ARowChangeRefreshesOnlyThePageOfThatRow)
     m.getRow (17)->destName = "Also behind";
     s.rowEnabled (&beyond);
     EXPECT_EQ (s.gestraPage->destinationButtons[1]->getButtonText(), "Also behind");
-    EXPECT_FALSE (s.lfoPage->onOffButton (0).getToggleState());
+    EXPECT_FALSE (s.lfoPage->rowSwitches[0].getToggleState());
 
     // A change of the whole matrix refreshes all three.
     s.matrixStateChanged (false);
     EXPECT_TRUE (s.envelopePage->onOffButton (0).getToggleState());
-    EXPECT_TRUE (s.lfoPage->onOffButton (0).getToggleState());
+    EXPECT_TRUE (s.lfoPage->rowSwitches[0].getToggleState());
 
     // Through the matrix itself, as a row switch does.
     m.setRowEnabled (13, true);
-    EXPECT_TRUE (s.lfoPage->onOffButton (5).getToggleState());
+    EXPECT_TRUE (s.lfoPage->rowSwitches[5].getToggleState());
 }
 
 TEST_F (BottomTabbedScreenTest, WithoutTheSecondLfoTableTheSecondSelectorHasNone)
@@ -153,8 +152,8 @@ TEST_F (BottomTabbedScreenTest, WithoutTheSecondLfoTableTheSecondSelectorHasNone
     const auto name = table->name;
     table->name = "elsewhere";
     openEditor();
-    EXPECT_EQ (screen().lfoPage->waveSelector (1).wavetable, nullptr);
-    EXPECT_NE (screen().lfoPage->waveSelector (0).wavetable, nullptr);
+    EXPECT_EQ (screen().lfoPage->waveSelector2.wavetable, nullptr);
+    EXPECT_NE (screen().lfoPage->waveSelector1.wavetable, nullptr);
     closeEditor();
     table->name = name;
 }

@@ -15,7 +15,7 @@ protected:
         dataFolder().createDirectory();
         build();
         openEditor();
-        tab = &mainUI().settingsPage->generalTab;
+        tab = mainUI().settingsPage->generalTab.get();
     }
 
     void click (juce::Button& button)
@@ -106,7 +106,7 @@ TEST_F (GeneralTabTest, SavedGpuSettingSetsTheToggleWhenTheWindowOpens)
     processor->state.saveSettingsFile (settings.get());
 
     openEditor();
-    EXPECT_FALSE (mainUI().settingsPage->generalTab.gpuToggle.getToggleState());
-    EXPECT_EQ (mainUI().settingsPage->generalTab.skinName, "Black");
+    EXPECT_FALSE (mainUI().settingsPage->generalTab->gpuToggle.getToggleState());
+    EXPECT_EQ (mainUI().settingsPage->generalTab->skinName, "Black");
 }
 } // namespace

@@ -43,7 +43,6 @@ protected:
         EXPECT_TRUE (p.audioListenersEnabled.load());
         EXPECT_EQ (p.audioListeners.size(), 1);
         EXPECT_EQ (p.audioListeners.getFirst(), window.scope.get());
-        EXPECT_EQ (p.state.listeners.size(), 2); // the processor itself, then the window
         EXPECT_TRUE (p.state.listeners.contains (&window));
         EXPECT_TRUE (reverbIrName().listeners.contains (&window));
         EXPECT_EQ (parameter (PITCH_WHEEL).slider, window.pitchWheelKnob.get());

@@ -1,7 +1,9 @@
 #include "ui/EditorFixture.h"
 
+#include "DelayComponent.h"
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
+#include "ReverbComponent.h"
 #include "support/MessageLoop.h"
 
 using namespace tavori::test;
@@ -82,7 +84,7 @@ TEST_F (MainWindowCompositionTest, TheWindowsEffectControlsAndTheEffectPagesMove
     build();
     openEditor();
     auto& w = mainUI();
-    auto& reverbPageMix = *effectPanel ("Reverb").findKnob (REVERB_MIX);
+    auto& reverbPageMix = dynamic_cast<ReverbComponent&> (effectPanel ("Reverb")).mixKnob;
     auto& mix = parameter (REVERB_MIX);
 
     w.reverbMixKnob->setValue (0.25, juce::sendNotificationSync);
@@ -96,7 +98,7 @@ TEST_F (MainWindowCompositionTest, TheWindowsEffectControlsAndTheEffectPagesMove
     EXPECT_NEAR (w.reverbMixKnob->getValue(), 0.75, 1.0e-4);
 
     // A delay speed box, both ways.
-    auto& pageLeft = *effectPanel ("Delay").findBox (DELAY_LEFT_SPEED);
+    auto& pageLeft = dynamic_cast<DelayComponent&> (effectPanel ("Delay")).leftSpeedBox;
     w.delayLeftSpeedBox->setSelectedId (9, juce::sendNotificationSync); // "1/4"
     refresh();
     EXPECT_EQ (pageLeft.getSelectedId(), 9);
@@ -150,7 +152,7 @@ TEST_F (MainWindowCompositionTest, EachModulatableControlPointsAtItsOwnDestinati
         { w.masterReleaseKnob.get(), 4 },
         { &w.filterPanel->cutoffKnob, 7 },
         { &w.filterPanel->resonanceKnob, 8 },
-        { &w.filterPanel->envelopeAmountKnob, 9 },
+        { &w.filterPanel->envAmountKnob, 9 },
         { &w.filterPanel->attackKnob, 11 },
         { &w.filterPanel->releaseKnob, 14 },
         { w.reverbPreDelayKnob.get(), 23 },
@@ -175,7 +177,7 @@ TEST_F (MainWindowCompositionTest, EachModulatableControlPointsAtItsOwnDestinati
     for (auto* k : { w.outputGainKnob.get(), w.glideTimeKnob.get(), w.pitchWheelKnob.get() })
         EXPECT_EQ (k->modulationValue, nullptr);
 
-    auto& display = w.filterPanel->filterDisplay;
+    auto& display = w.filterPanel->display;
     EXPECT_EQ (display.cutoffModulation, &values[7]);
     EXPECT_EQ (display.resonanceModulation, &values[8]);
     EXPECT_EQ (display.cutoffParameter, &parameter (FILTER_CUTOFF));
@@ -208,7 +210,7 @@ TEST_F (MainWindowCompositionTest, OpensOnTheTabsTheStateHolds)
         EXPECT_EQ (w.effectPage->tabs[i]->nameButton.getToggleState(), i == 4) << i;
     }
     EXPECT_TRUE (w.bottomScreen->lfoPage->isVisible());
-    EXPECT_FLOAT_EQ (w.effectPage->tabHeightFraction, 0.083f);
+    EXPECT_FLOAT_EQ (w.effectPage->tabHeightBase, 0.083f);
 
     // A click elsewhere is remembered for the next opening.
     w.centerScreen->tabButtons[5]->triggerClick();

@@ -213,12 +213,9 @@ TEST_F (MainWindowControlsTest, EachControlHasItsKindIdBindingPropertiesAndToolt
     // The filter panel's knobs carry their destinations' IDs too.
     auto& filter = *window.filterPanel;
     const std::pair<juce::Component*, const juce::String*> filterIds[] = {
-        { &filter.cutoffKnob, &FILTER_CUTOFF },
-        { &filter.resonanceKnob, &FILTER_RES },
-        { &filter.envelopeAmountKnob, &FILTER_ENV_AMOUNT },
-        { &filter.attackKnob, &FILTER_ATTACK },
-        { &filter.decayKnob, &FILTER_DECAY },
-        { &filter.sustainKnob, &FILTER_SUSTAIN },
+        { &filter.cutoffKnob, &FILTER_CUTOFF },        { &filter.resonanceKnob, &FILTER_RES },
+        { &filter.envAmountKnob, &FILTER_ENV_AMOUNT }, { &filter.attackKnob, &FILTER_ATTACK },
+        { &filter.decayKnob, &FILTER_DECAY },          { &filter.sustainKnob, &FILTER_SUSTAIN },
         { &filter.releaseKnob, &FILTER_RELEASE },
     };
     for (const auto& [knob, id] : filterIds)
@@ -226,18 +223,6 @@ TEST_F (MainWindowControlsTest, EachControlHasItsKindIdBindingPropertiesAndToolt
         EXPECT_EQ (knob->getComponentID(), *id);
         EXPECT_EQ (parameter (*id).slider, knob);
     }
-}
-
-TEST_F (MainWindowControlsTest, DropTargetsAreFoundByDestinationIdNotByTheBoundParameter)
-{
-    auto& window = mainUI();
-    EXPECT_EQ (window.findDestinationTarget (21), window.masterVolumeKnob.get())
-        << "MASTER_LEVEL, bound to VOLUME";
-    EXPECT_EQ (window.findDestinationTarget (50), window.delayHighpassKnob.get()) << "DELAY_LOWCUT";
-    EXPECT_EQ (window.findDestinationTarget (27), window.reverbLowpassKnob.get()) << "REVERB_HIGHCUT";
-    EXPECT_EQ (window.findDestinationTarget (7), &window.filterPanel->cutoffKnob);
-    EXPECT_EQ (window.findDestinationTarget (0), nullptr);
-    EXPECT_EQ (window.findDestinationTarget (63), nullptr);
 }
 
 TEST_F (MainWindowControlsTest, ListsRangesAndBarRatiosAreTheWindowsOwn)

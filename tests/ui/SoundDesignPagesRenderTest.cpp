@@ -1,6 +1,8 @@
+#include "AtmosphereComponent.h"
 #include "EnvComponent.h"
 #include "GestraComponent.h"
 #include "Identifiers.h"
+#include "StepSequencerUI.h"
 
 #include "starter_library/StarterLibraryWriter.h"
 #include "state/EnvelopeStages.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -236,4 +239,120 @@ TEST_F (SoundDesignPagesRenderTest, EditingAShapeWhileANotePlaysHandsOverCleanly
     EXPECT_EQ (shape->amps.size(), shape->times.size());
     EXPECT_EQ (shape->curves.size(), shape->times.size());
     EXPECT_EQ (shape->curveTypes.size(), shape->times.size());
+}
+
+TEST_F (SoundDesignPagesRenderTest, ChoosingGlassAirAddsTheLayerAndTheEmptyItemSilencesIt)
+{
+    const auto plain = renderNote (60, 100, 40);
+
+    AtmosphereComponent page (&processor->state);
+    int position = -1;
+    for (int i = 0; i < page.sampleFiles.size(); ++i)
+        if (page.sampleFiles[i].getFileName() == "Glass Air.wav")
+            position = i + 1;
+    ASSERT_GT (position, 0);
+    page.sampleCombo.setSelectedItemIndex (position, juce::sendNotificationSync);
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            return processor->sampleLayerWave.getFile().getFileName() == "Glass Air.wav" &&
+                   !processor->sampleLayerWave.isBusy();
+        },
+        10000));
+    EXPECT_EQ (processor->state.getStringParameter (SAMPLE_LOCATION)->value, "Samples/Glass Air.wav");
+    const auto withAir = renderNote (60, 100, 40);
+
+    page.sampleCombo.setSelectedItemIndex (0, juce::sendNotificationSync);
+    const auto cleared = renderNote (60, 100, 40);
+
+    std::vector<float> difference (plain.size());
+    for (size_t i = 0; i < plain.size(); ++i)
+        difference[i] = withAir[i] - plain[i];
+    const auto n = (int) plain.size() - 4410;
+    const auto plainLevel = rms (plain, 4410, n), layerLevel = rms (difference, 4410, n);
+    std::printf ("note rms %.5f, atmosphere layer's share rms %.5f\n", plainLevel, layerLevel);
+    EXPECT_GT (plainLevel, 0.001);
+    EXPECT_GT (layerLevel, 0.1 * plainLevel);
+    double largest = 0.0;
+    for (size_t i = 0; i < plain.size(); ++i)
+        largest = std::max (largest, (double) std::abs (cleared[i] - plain[i]));
+    EXPECT_LT (largest, 1.0e-6) << "\"---\" leaves the instrument alone";
+}
+
+TEST_F (SoundDesignPagesRenderTest, NotesDrawnInTheGridPlayAtTheirRowsFromTheHeldNote)
+{
+    auto& state = processor->state;
+    StepSequencerUI page;
+    page.state = &state;
+    page.processor = processor.get();
+    page.steps = &state.sequencerSteps;
+    page.display.steps = &state.sequencerSteps;
+    page.display.state = &state;
+    page.display.stepsSlider = &page.stepsKnob;
+    state.bind (SEQ_STEPS, &page.stepsKnob);
+    page.setBounds (0, 0, 32 * 20 + 4 + 12, 600);
+    auto& grid = page.display;
+    ASSERT_GT (grid.columnWidth, 0.0f);
+
+    // Rows 24, 20 and 27: the held note, 4 semitones up, 3 down (no harmonic of one another).
+    const std::pair<int, int> cells[] = { { 0, 24 }, { 1, 20 }, { 2, 27 } };
+    for (const auto& [column, row] : cells)
+    {
+        const juce::Point<float> at ((column + 0.5f) * grid.columnWidth, (row + 0.5f) * grid.rowHeight);
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                  juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
+                                  0.0f, 0.0f, 0.0f, &grid, &grid, now, at, now, 1, false);
+        grid.mouseDown (e);
+        grid.mouseUp (e);
+    }
+    ASSERT_EQ (state.sequencerSteps.steps.size(), 3);
+    setRanged (SEQ_STEPS, 3.0f);
+    setNormalised (SEQ_ON, 1.0f);
+
+    std::vector<float> out;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    for (int b = 0; b < 260; ++b) // about 3 s
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+
+    // Which of the three pitches leads each stretch, in order of appearance.
+    const int expected[] = { 60, 64, 57 };
+    std::vector<int> heard;
+    for (size_t from = 0; from + 2048 <= out.size(); from += 512)
+    {
+        const PowerSpectrum spectrum (out.data() + from, 2048, 44100.0);
+        double best = 0.0, second = 0.0;
+        int bestNote = 0;
+        for (const int note : expected)
+        {
+            const auto f0 = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+            const auto e = spectrum.energyBetween (f0 / 1.03, f0 * 1.03);
+            if (e > best)
+            {
+                second = best;
+                best = e;
+                bestNote = note;
+            }
+            else
+                second = std::max (second, e);
+        }
+        if (best > 4.0 * second && best > 0.2 * spectrum.totalEnergy() &&
+            (heard.empty() || heard.back() != bestNote))
+            heard.push_back (bestNote);
+    }
+    juce::StringArray text;
+    for (const int note : heard)
+        text.add (juce::String (note));
+    std::printf ("pitches heard in order: %s\n", text.joinIntoString (" ").toRawUTF8());
+    ASSERT_GE (heard.size(), 6u);
+    for (size_t i = 0; i < heard.size(); ++i)
+        EXPECT_EQ (heard[i], expected[i % 3]) << i;
+    for (auto* p : state.parameters)
+        p->unbindComponents();
 }

@@ -1,7 +1,11 @@
+#include "AtmosphereComponent.h"
 #include "EnvComponent.h"
+#include "FilterComponent.h"
 #include "GestraComponent.h"
 #include "Identifiers.h"
+#include "LFOComponent.h"
 #include "OnOffButton.h"
+#include "StepSequencerUI.h"
 
 #include "processor/ProcessorFixture.h"
 #include "state/EnvelopeStages.h"
@@ -104,4 +108,130 @@ TEST_F (SoundDesignPagesSnapshotTest, BothPagesDrawTheirControlsAtBothScales)
     }
     env.setLookAndFeel (nullptr);
     gestra.setLookAndFeel (nullptr);
+}
+
+TEST_F (SoundDesignPagesSnapshotTest, TheLfoPageAndItsWaveEditorDrawAtBothScales)
+{
+    auto& laf = processor->state.getLookAndFeel();
+    LFOComponent page;
+    page.setLookAndFeel (&laf);
+    page.bindToState (processor->state, nullptr);
+    page.buttonClicked (&page.oscModeButton1);
+    page.buttonClicked (&page.oscModeButton2);
+    auto& matrix = *processor->state.matrixState;
+    matrix.setRow (8, 3, 7, "LFO 1", matrix.destinationNames[7]);
+    matrix.setRow (13, 4, 21, "LFO 2", matrix.destinationNames[21]);
+    page.updateDestinations();
+    page.bipolarButton2.setToggleState (true, juce::sendNotificationSync);
+    pumpMessages (20);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (page, scale);
+        EXPECT_GT (inked (image, page.destinationButtons[0].getBounds().reduced (30, 8), scale), 30);
+        EXPECT_GT (inked (image, page.lfoLabel2.getBounds(), scale), 30);
+        EXPECT_GT (inked (image, page.waveSelector1.getBounds(), scale), 200) << "the selector's curve";
+        const auto sw = page.rowSwitches[5].getBounds().getCentre().toFloat() * scale;
+        EXPECT_EQ (image.getPixelAt ((int) sw.x, (int) sw.y), juce::Colour (0xffe04040));
+        save (image, "lfo-page-" + juce::String ((int) scale) + "x");
+    }
+
+    // The editor over the page, with a drawn waveform and the bump selected.
+    page.editClicked (&page.waveSelector1);
+    ASSERT_NE (page.editor, nullptr);
+    pumpMessages (30);
+    auto& drawing = page.editor->drawing;
+    drawing.shapeType = 3;
+    for (int c = 0; c < 8; c += 2)
+        drawing.insertShape (c, c / 2, 1.0f, 0.2f, 0.0f);
+    page.editor->shapeSelector.selectedShape = 5;
+    page.editor->shapeSelector.hoveredShape = 9;
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = render (page, scale);
+        EXPECT_GT (inked (image, page.editor->drawing.getBounds().withTrimmedTop (40), scale), 2000);
+        EXPECT_GT (inked (image, page.editor->shapeSelector.getBounds(), scale), 500);
+        // The editor's veil lets the page show faintly through.
+        const auto sw = page.rowSwitches[5].getBounds().getCentre().toFloat() * scale;
+        const auto under = image.getPixelAt ((int) sw.x, (int) sw.y);
+        EXPECT_GT (under.getRed(), 0x08);
+        EXPECT_LT (under.getRed(), 0xa0);
+        save (image, "lfo-editor-" + juce::String ((int) scale) + "x");
+    }
+    page.setLookAndFeel (nullptr);
+}
+
+TEST_F (SoundDesignPagesSnapshotTest, AtmosphereSequencerAndFilterPagesDrawAtBothScales)
+{
+    auto& state = processor->state;
+    auto& laf = state.getLookAndFeel();
+    state.dataFolder.getChildFile ("Samples/Pads").createDirectory();
+    state.dataFolder.getChildFile ("Samples/Pads/Air.wav").replaceWithText ("x");
+    state.setStringParameter (SAMPLE_NAME, "Air");
+    setNormalised (SAMPLE_ON, 1.0f);
+    AtmosphereComponent atmosphere (&state);
+    atmosphere.setLookAndFeel (&laf);
+    atmosphere.setBounds (0, 0, 1456, 312);
+
+    StepSequencerUI sequencer;
+    sequencer.setLookAndFeel (&laf);
+    sequencer.state = &state;
+    sequencer.processor = processor.get();
+    sequencer.steps = &state.sequencerSteps;
+    sequencer.display.steps = &state.sequencerSteps;
+    sequencer.display.state = &state;
+    sequencer.display.stepsSlider = &sequencer.stepsKnob;
+    state.bind (SEQ_ON, &sequencer.sequencerOnButton);
+    state.bind (SEQ_STEPS, &sequencer.stepsKnob);
+    state.bind (SEQ_ARP_MODE, &sequencer.arpModeBox);
+    setNormalised (SEQ_ON, 1.0f);
+    setRanged (SEQ_STEPS, 16.0f);
+    for (int i = 0; i < 8; ++i)
+        state.sequencerSteps.addStep (i * 2, 24 - (i % 4) * 3, i == 3 ? 2.0f : 1.0f, i == 5);
+    state.currentSequencerStep = 4;
+    sequencer.setBounds (0, 0, 880, 600);
+
+    FilterComponent filter;
+    filter.setLookAndFeel (&laf);
+    state.bind (FILTER_CUTOFF, &filter.cutoffKnob);
+    state.bind (FILTER_RES, &filter.resonanceKnob);
+    state.bind (FILTER_TYPE, &filter.typeKnob);
+    state.bind (FILTER_ENV_AMOUNT, &filter.envAmountKnob);
+    state.bind (FILTER_ATTACK, &filter.attackKnob);
+    pumpMessages (50);
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto atmosphereImage = render (atmosphere, scale);
+        EXPECT_GT (inked (atmosphereImage, atmosphere.sampleTitleLabel.getBounds(), scale), 100);
+        EXPECT_GT (inked (atmosphereImage, atmosphere.sampleCombo.getBounds().reduced (20, 10), scale), 30);
+        EXPECT_GT (inked (atmosphereImage, atmosphere.levelKnob.getBounds(), scale), 100);
+        save (atmosphereImage, "atmosphere-page-" + juce::String ((int) scale) + "x");
+
+        const auto sequencerImage = render (sequencer, scale);
+        // The notes in the visible rows and the control strip's captions.
+        const auto shown = sequencer.viewport->getViewArea();
+        const auto& d = sequencer.display;
+        const auto noteCell =
+            juce::Rectangle<int> ((int) (2 * d.columnWidth), (int) (21 * d.rowHeight) - shown.getY(),
+                                  (int) d.columnWidth, (int) d.rowHeight);
+        ASSERT_TRUE (shown.withZeroOrigin().contains (noteCell));
+        EXPECT_GT (inked (sequencerImage, noteCell.reduced (2), scale), 10);
+        EXPECT_GT (inked (sequencerImage, sequencer.presetButton.getBounds(), scale), 30);
+        EXPECT_GT (inked (sequencerImage, sequencer.sequencerOnButton.getBounds(), scale), 30);
+        save (sequencerImage, "sequencer-page-" + juce::String ((int) scale) + "x");
+
+        const auto filterImage = render (filter, scale);
+        EXPECT_GT (inked (filterImage, filter.cutoffKnob.getBounds(), scale), 200);
+        EXPECT_EQ (inked (filterImage, filter.display.getBounds().withTrimmedBottom (70), scale), 0);
+        save (filterImage, "filter-panel-" + juce::String ((int) scale) + "x");
+    }
+    for (auto* p : state.parameters)
+        p->unbindComponents();
+    atmosphere.setLookAndFeel (nullptr);
+    sequencer.setLookAndFeel (nullptr);
+    filter.setLookAndFeel (nullptr);
 }

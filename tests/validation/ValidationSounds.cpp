@@ -39,6 +39,10 @@ const std::vector<ValidationSound>& validationSounds()
         { "Vibrato", softTines, switchOn (VIBRATO_ONOFF) },
         { "Tremolo", softTines, switchOn (TREMOLO_ONOFF) },
         { "Reverse", softTines, switchOn (REVERSE_ON) },
+        // The whole rack: all twelve in the stored order, then in another with
+        // an LFO on an input of every modulatable effect.
+        { "All Effects", softTines, switchOnAllEffects },
+        { "All Effects Modulated", softTines, modulateAllEffects },
     };
     return sounds;
 }
@@ -60,6 +64,39 @@ std::function<void (TavoriAudioProcessor&)> switchOn (const juce::String& parame
         else
             throw std::runtime_error (("no parameter " + parameterId).toStdString());
     };
+}
+
+void switchOnAllEffects (TavoriAudioProcessor& processor)
+{
+    for (auto* id : { &REVERB_ONOFF, &COMPRESSOR_ONOFF, &PHASER_ONOFF, &CHORUS_ONOFF, &DELAY_ONOFF,
+                      &PANNER_ONOFF, &TRANCE_GATE_ONOFF, &MULTIEQ_ONOFF, &MULTI_DISTORTION_ONOFF,
+                      &VIBRATO_ONOFF, &TREMOLO_ONOFF, &REVERSE_ON })
+        switchOn (*id) (processor);
+}
+
+void modulateAllEffects (TavoriAudioProcessor& processor)
+{
+    switchOnAllEffects (processor);
+    auto* order = processor.state.getEffectRackOrder (EFFECT_RACK);
+    order->setFromText ("11,0,1,2,3,4,5,6,7,8,9,10");
+    order->notifyListeners();
+    auto& matrix = *processor.state.matrixState;
+    const int source = matrix.sourceNames.indexOf ("LFO 2");
+    int row = 0;
+    for (const char* destination :
+         { "Reverb Size", "Comp Threshold", "Phaser Rate", "Chorus Depth", "Delay Speed", "Panner Rate",
+           "Trance Gate Speed", "Distortion Amount", "Vibrato Depth", "Tremolo Rate" })
+    {
+        const int d = matrix.destinationNames.indexOf (destination);
+        if (source < 0 || d < 0)
+            throw std::runtime_error ("no matrix source or destination");
+        matrix.setRow (row, source, d, "LFO 2", destination);
+        matrix.setRowEnabled (row, true);
+        setRanged (processor, processor.parameterTables->rowAmountIds[row], 0.5f);
+        matrix.getRow (row)->modAmt = 0.5f;
+        ++row;
+    }
+    processor.state.getParameter (LFO2_SPEED)->setValue (0.5f);
 }
 
 void setRanged (TavoriAudioProcessor& processor, const juce::String& id, float value)

@@ -27,6 +27,11 @@ std::function<void (TavoriAudioProcessor&)> switchOn (const juce::String& parame
 void setRanged (TavoriAudioProcessor& processor, const juce::String& id, float value);
 // The sequencer on at the preset's speed, with an eight-step pattern.
 void startSequencer (TavoriAudioProcessor& processor);
+// Every effect of the rack on, in the stored order.
+void switchOnAllEffects (TavoriAudioProcessor& processor);
+// Every effect on, the reverse effect first, and LFO 2 on an input of each
+// modulatable effect.
+void modulateAllEffects (TavoriAudioProcessor& processor);
 // LFO 1 on the filter cutoff and LFO 2 on the master pan, both running.
 void routeLfos (TavoriAudioProcessor& processor);
 } // namespace tavori::test

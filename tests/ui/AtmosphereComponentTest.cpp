@@ -1,10 +1,11 @@
-#include "SampleMenus.h"
+#include "AtmosphereComponent.h"
 
 #include "Identifiers.h"
 #include "processor/ProcessorFixture.h"
 #include "support/MessageLoop.h"
 #include "support/SampleFiles.h"
 #include "support/TempFolder.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST (SampleMenuBuilding, SubFoldersThenLooseFilesIgnoringCaseWithIdsAcrossSubMe
 
     juce::PopupMenu menu;
     juce::Array<juce::File> files;
-    SampleMenus::buildLayerMenu (menu, files, folder, "Deep");
+    AtmosphereComponent::buildLayerMenu (menu, files, folder, "Deep");
 
     EXPECT_EQ (describe (entriesOf (menu)), "---:1 air:0 >Breath:2 >wind:3 Bass:0 >Deep:4* Empty:0 Alpha:5 "
                                             "beta:6 zeta:7");
@@ -80,7 +81,7 @@ TEST (SampleMenuBuilding, SubFoldersThenLooseFilesIgnoringCaseWithIdsAcrossSubMe
 
     // The combo box counts sub-menu items in menu order: position p plays entry p - 1.
     juce::ComboBox box;
-    SampleMenus::buildLayerMenu (*box.getRootMenu(), files, folder, {});
+    AtmosphereComponent::buildLayerMenu (*box.getRootMenu(), files, folder, {});
     box.setSelectedId (4, juce::dontSendNotification);
     EXPECT_EQ (box.getSelectedItemIndex(), 3);
     EXPECT_EQ (files[box.getSelectedItemIndex() - 1].getFileName(), "Deep.wav");
@@ -93,7 +94,7 @@ TEST (SampleMenuBuilding, MissingFolderGivesOnlyTheEmptyItem)
     {
         juce::PopupMenu menu;
         juce::Array<juce::File> files;
-        SampleMenus::buildLayerMenu (menu, files, folder, "---");
+        AtmosphereComponent::buildLayerMenu (menu, files, folder, "---");
         EXPECT_EQ (describe (entriesOf (menu)), "---:1");
         EXPECT_TRUE (files.isEmpty());
     }
@@ -137,41 +138,42 @@ TEST (SampleCopy, CopiesReplacesAndNeverLeavesTheFolder)
     touch (source, "new");
 
     // The folder is made when missing.
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
     EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
 
     // A file of the same name is replaced; no temporary copy is left behind.
     touch (folder.getChildFile ("Air.wav"), "old");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, folder), folder.getChildFile ("Air.wav"));
     EXPECT_EQ (folder.getChildFile ("Air.wav").loadFileAsString(), "new");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A file already in the folder is its own target.
     const auto inside = folder.getChildFile ("Air.wav");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (inside, folder), inside);
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (inside, folder), inside);
     EXPECT_EQ (inside.loadFileAsString(), "new");
 
     // A failed copy keeps the file that was there.
     touch (folder.getChildFile ("Gone.wav"), "kept");
-    EXPECT_EQ (SampleMenus::copyIntoFolder (temp.getChildFile ("In/Gone.wav"), folder), juce::File());
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (temp.getChildFile ("In/Gone.wav"), folder), juce::File());
     EXPECT_EQ (folder.getChildFile ("Gone.wav").loadFileAsString(), "kept");
 
     // A folder that cannot be made (a file is in the way) copies nothing.
     touch (temp.getChildFile ("Blocked"));
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, temp.getChildFile ("Blocked/Samples")), juce::File());
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, temp.getChildFile ("Blocked/Samples")),
+               juce::File());
 
     // Names that would reach outside the folder are refused.
     for (const auto& path : { temp.getChildFile ("In").getFullPathName() + "/..", juce::String ("/") })
-        EXPECT_EQ (SampleMenus::copyIntoFolder (juce::File (path), folder), juce::File()) << path;
-    EXPECT_EQ (SampleMenus::copyIntoFolder (source, juce::File()), juce::File());
+        EXPECT_EQ (AtmosphereComponent::copyIntoFolder (juce::File (path), folder), juce::File()) << path;
+    EXPECT_EQ (AtmosphereComponent::copyIntoFolder (source, juce::File()), juce::File());
 }
 
 namespace
 {
-class SampleMenusTest : public ProcessorFixture
+class AtmosphereComponentTest : public ProcessorFixture
 {
 protected:
-    SampleMenusTest()
+    AtmosphereComponentTest()
     {
         build();
         for (auto* wave : { &processor->sampleLayerWave, &processor->releaseSampleWave })
@@ -225,14 +227,13 @@ protected:
 };
 } // namespace
 
-TEST_F (SampleMenusTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
+TEST_F (AtmosphereComponentTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
 {
     const auto air = sampleFile ("Samples/Pads/Air.wav");
     sampleFile ("Samples/Pads/Bell.wav");
     const auto click = sampleFile ("Release Samples/Click.wav");
     processor->state.setStringParameter (SAMPLE_NAME, "Bell");
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
 
     // The current name shows with nothing selected.
     EXPECT_EQ (menus.sampleCombo.getText(), "Bell");
@@ -279,13 +280,12 @@ TEST_F (SampleMenusTest, ChoosingASampleLoadsItStoresItAndSwitchesTheLayerOn)
     EXPECT_EQ (menus.sampleCombo.getSelectedItemIndex(), -1);
 }
 
-TEST_F (SampleMenusTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
+TEST_F (AtmosphereComponentTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
 {
     TempFolder outside;
     const auto dropped = outside.getChildFile ("Air.wav");
     ASSERT_TRUE (writeSampleFile (dropped, SampleFormat::wav, 1, 44100.0, 4410));
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
     EXPECT_EQ (itemTexts (menus.sampleCombo).joinIntoString (","), "---");
 
     processor->prepareToPlay (48000.0, 512);
@@ -317,10 +317,9 @@ TEST_F (SampleMenusTest, ADropCopiesLoadsAndRebuildsTheMenusWithOneItemPerName)
     EXPECT_EQ (itemTexts (menus.releaseSampleCombo).joinIntoString (","), "---,Tick");
 }
 
-TEST_F (SampleMenusTest, AFailedDropChangesNothing)
+TEST_F (AtmosphereComponentTest, AFailedDropChangesNothing)
 {
-    SampleMenus menus (processor->state);
-    menus.addSamplesListToMenu (false);
+    AtmosphereComponent menus (&processor->state);
     touch (dataFolder().getChildFile ("Samples")); // a file where the folder should be
     TempFolder outside;
     const auto dropped = outside.getChildFile ("Air.wav");
@@ -334,19 +333,142 @@ TEST_F (SampleMenusTest, AFailedDropChangesNothing)
     EXPECT_FALSE (processor->sampleLayerWave.isBusy());
 }
 
-TEST_F (SampleMenusTest, LocationsAreStoredOnlyInsideTheDataFolder)
+TEST_F (AtmosphereComponentTest, LocationsAreStoredOnlyInsideTheDataFolder)
 {
     auto& state = processor->state;
     state.setStringParameter (SAMPLE_LOCATION, "Samples/Old.wav");
     state.setStringParameter (SAMPLE_NAME, "Old");
     // A sibling whose name merely starts like the data folder's.
     const auto sibling = juce::File (state.dataFolder.getFullPathName() + "x").getChildFile ("Samples/A.wav");
-    EXPECT_FALSE (SampleMenus::saveRelativePathForSample (state, sibling, false));
+    EXPECT_FALSE (processor->saveRelativepathForSample (sibling, false));
     EXPECT_EQ (stringValue (SAMPLE_LOCATION), "Samples/Old.wav");
     EXPECT_EQ (stringValue (SAMPLE_NAME), "Old");
 
-    EXPECT_TRUE (SampleMenus::saveRelativePathForSample (
-        state, state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
+    EXPECT_TRUE (processor->saveRelativepathForSample (
+        state.dataFolder.getChildFile ("Release Samples/Deep/B.tessanx"), true));
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_LOCATION), "Release Samples/Deep/B.tessanx");
     EXPECT_EQ (stringValue (RELEASE_SAMPLE_NAME), "B");
+}
+
+TEST_F (AtmosphereComponentTest, BindsItsThirteenControlsAndLaysThemOut)
+{
+    setNormalised (SAMPLE_ON, 1.0f);
+    setNormalised (RELEASE_SAMPLE_ON, 0.0f);
+    setRanged (SAMPLE_PITCH, 7.0f);
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+
+    const std::pair<juce::Component*, juce::String> bindings[] = {
+        { &page.sampleOnButton, SAMPLE_ON },
+        { &page.loopButton, SAMPLE_LOOP },
+        { &page.pitchSlider, SAMPLE_PITCH },
+        { &page.followPitchButton, SAMPLE_KEYTRACK },
+        { &page.levelKnob, SAMPLE_LEVEL },
+        { &page.attackSlider, SAMPLE_ATTACK },
+        { &page.decaySlider, SAMPLE_DECAY },
+        { &page.sustainSlider, SAMPLE_SUSTAIN },
+        { &page.releaseSlider, SAMPLE_RELEASE },
+        { &page.bypassFilterButton, SAMPLE_BYPASS_FILTER },
+        { &page.releaseOnButton, RELEASE_SAMPLE_ON },
+        { &page.releaseLevelKnob, RELEASE_SAMPLE_LEVEL },
+        { &page.alwaysButton, RELEASE_SAMPLE_ALWAYS },
+    };
+    for (const auto& [control, id] : bindings)
+    {
+        auto& p = parameter (id);
+        EXPECT_TRUE (p.slider == control || p.button == control) << id;
+        EXPECT_TRUE (control->isVisible()) << id;
+        if (auto* slider = dynamic_cast<juce::Slider*> (control))
+            EXPECT_EQ (slider->getMaximum(), (double) p.getRange().end) << id;
+    }
+    EXPECT_EQ (page.pitchSlider.getValue(), 7.0);
+    EXPECT_TRUE (page.pitchSlider.drawOutline);
+    EXPECT_EQ (page.sampleOnButton.getButtonText(), "On");
+    EXPECT_EQ (page.releaseOnButton.getButtonText(), "Off");
+    EXPECT_EQ (page.loopButton.getButtonText(), "Loop");
+    setNormalised (RELEASE_SAMPLE_ON, 1.0f);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.releaseOnButton.getButtonText() == "On"; }));
+
+    // The level's ring shows slot 5 of the destination values; the release level has none.
+    EXPECT_EQ (page.levelKnob.modulationValue, &processor->state.matrixState->destinationValues[5]);
+    EXPECT_TRUE (page.levelKnob.modulationIsProportion);
+    EXPECT_EQ (page.releaseLevelKnob.modulationValue, nullptr);
+
+    EXPECT_EQ (page.sampleCombo.getBounds(), juce::Rectangle<int> (65, 100, 155, 60));
+    EXPECT_EQ (page.releaseSampleCombo.getBounds(), juce::Rectangle<int> (650, 100, 150, 60));
+    EXPECT_EQ (page.sustainSlider.getBounds(), juce::Rectangle<int> (450, 100, 20, 200));
+    EXPECT_EQ (page.sustainLabel.getBounds(), juce::Rectangle<int> (450, 300, 20, 48));
+    EXPECT_EQ (page.levelKnob.getBounds(), juce::Rectangle<int> (240, 168, 100, 100));
+    EXPECT_EQ (page.releaseTitleLabel.getText(), "On Release Sample");
+    EXPECT_EQ (page.sampleTitleLabel.getFont().getHeight(), 28.0f);
+    EXPECT_EQ (page.attackSlider.getSliderStyle(), juce::Slider::LinearBarVertical);
+    EXPECT_EQ (page.attackSlider.getTextBoxPosition(), juce::Slider::NoTextBox);
+
+    EXPECT_TRUE (page.sampleCombo.getTooltip().startsWith ("Load a sample. Click the center"));
+    EXPECT_EQ (page.levelKnob.getTooltip(), "Set the sample level in decibels");
+    EXPECT_EQ (page.sampleOnButton.getTooltip(), "Turn On or Off the current sample.");
+    EXPECT_TRUE (page.alwaysButton.getTooltip().endsWith ("not play for every released note."));
+    for (auto* silent : std::initializer_list<juce::SettableTooltipClient*>{
+             &page.releaseSampleCombo, &page.releaseOnButton, &page.releaseLevelKnob, &page.followPitchButton,
+             &page.attackSlider })
+        EXPECT_TRUE (silent->getTooltip().isEmpty());
+
+    for (auto* combo : { &page.sampleCombo, &page.releaseSampleCombo })
+    {
+        EXPECT_TRUE (combo->isTimerRunning());
+        EXPECT_EQ (combo->getTextWhenNoChoicesAvailable(), "No Samples!");
+        EXPECT_FALSE (combo->isTextEditable());
+    }
+    EXPECT_EQ (page.sampleCombo.progressValue, &processor->sampleLayerWave.loadProgress);
+    EXPECT_EQ (page.releaseSampleCombo.progressValue, &processor->releaseSampleWave.loadProgress);
+}
+
+TEST_F (AtmosphereComponentTest, TheArrowsStepFromTheLastChosenPosition)
+{
+    sampleFile ("Samples/A.wav");
+    sampleFile ("Samples/B.wav");
+    sampleFile ("Samples/C.wav");
+    const auto d = sampleFile ("Samples/D.wav");
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+    auto& combo = page.sampleCombo;
+
+    // Position 0 after building: ">" selects position 1, the first file.
+    combo.buttonClicked (combo.nextButton.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stringValue (SAMPLE_NAME) == "A"; }));
+
+    combo.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (stringValue (SAMPLE_NAME), "C");
+    // A preset's name shows as text and leaves the remembered position.
+    processor->state.setStringParameter (SAMPLE_NAME, "Elsewhere");
+    EXPECT_EQ (combo.getText(), "Elsewhere");
+    combo.buttonClicked (combo.nextButton.get());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return stringValue (SAMPLE_NAME) == "D"; }));
+    EXPECT_TRUE (waitForLoad (processor->sampleLayerWave, d));
+    combo.buttonClicked (combo.nextButton.get()); // the last item: nothing
+    pumpMessages (20);
+    EXPECT_EQ (combo.getSelectedItemIndex(), 4);
+}
+
+TEST_F (AtmosphereComponentTest, TheMenuDrawsTheLoadProgressWhileTheWaveLoads)
+{
+    AtmosphereComponent page (&processor->state);
+    page.setBounds (0, 0, 1000, 400);
+    auto& combo = page.sampleCombo;
+    const auto accent = combo.findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto barPixels = [&]
+    {
+        juce::Image image (juce::Image::ARGB, combo.getWidth(), combo.getHeight(), true);
+        juce::Graphics g (image);
+        combo.paintEntireComponent (g, true);
+        int n = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            n += image.getPixelAt (x, 1) == accent ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ (barPixels(), 0);
+    tessan::PolledFloat::write (&processor->sampleLayerWave.loadProgress, 0.5f);
+    EXPECT_NEAR (barPixels(), combo.getWidth() / 2, 2);
+    tessan::PolledFloat::write (&processor->sampleLayerWave.loadProgress, 1.0f);
+    EXPECT_EQ (barPixels(), 0);
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "processor/ProcessorFixture.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tavori::test
+{
+// A real processor for the effect pages. Pages a test builds are bound to
+// its parameters; unbindAll runs before they go, as the main window does.
+class EffectPageFixture : public ProcessorFixture
+{
+protected:
+    void SetUp() override { build(); }
+    void TearDown() override { unbindAll(); }
+
+    tessan::PluginState& state() const { return processor->state; }
+    void unbindAll() const;
+    const float* destination (int index) const;
+    // A preset file written from the current state, then loaded back later.
+    juce::File savePresetAs (const juce::String& name) const;
+
+    // The page painted over the window's dark grey at a scale.
+    static juce::Image render (juce::Component& page, float scale);
+    // Writes the image to $TAVORI_SNAPSHOT_DIR/<name>.png when that is set.
+    static void saveSnapshot (const juce::Image& image, const juce::String& name);
+};
+} // namespace tavori::test
