@@ -12,6 +12,7 @@
 #include "dsp/ModulationMatrix.h"
 #include "state/ZelAudioProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
+    using juce::AudioProcessor::processBlock;
     juce::AudioProcessorEditor* createEditor() override { return nullptr; }
     void presetLoaded() override {}
 };
@@ -70,8 +72,12 @@ struct FullChain
 
         if (modulated)
         {
-            // Each destination its own phase of a 0.3 Hz sine, ±0.2.
-            increment = 0.3 / rate;
+            // Each destination its own phase of a 0.3 Hz sine, ±0.2, copied
+            // from one period computed here, as cheap as the matrix's own sums.
+            period = (int) std::lround (rate / 0.3);
+            sine.resize ((size_t) period);
+            for (int i = 0; i < period; ++i)
+                sine[(size_t) i] = 0.2f * (float) std::sin (6.283185307179586 * i / period);
             for (int d = 19; d <= 62; ++d)
                 if (d == 19 || d >= 23)
                 {
@@ -96,14 +102,17 @@ struct FullChain
         for (size_t k = 0; k < buffers.size(); ++k)
         {
             auto* out = buffers[k].data();
-            double p = phase + 0.37 * (double) k;
-            for (int i = 0; i < n; ++i)
+            int p = (position + (int) k * (period / 41)) % period;
+            for (int i = 0; i < n;)
             {
-                out[i] = 0.2f * (float) std::sin (6.283185307179586 * p);
-                p += increment;
+                const int run = std::min (n - i, period - p);
+                std::copy (sine.data() + p, sine.data() + p + run, out + i);
+                i += run;
+                p = 0;
             }
         }
-        phase += increment * n;
+        if (period > 0)
+            position = (position + n) % period;
 
         const juce::ScopedLock sl (processor.getCallbackLock());
         rack.process (left, right, n);
@@ -118,9 +127,10 @@ struct FullChain
     DravikEffectRack rack;
     OstrelLimiter limiter;
     Distortion masterDrive;
+    std::vector<float> sine;
     std::vector<int> destinations;
     std::vector<std::vector<float>> buffers;
-    double phase = 0.0, increment = 0.0;
+    int period = 0, position = 0;
 };
 
 tavori::bench::CaseFactory fullChain (int reverbAlgorithm, float drive, bool modulated)

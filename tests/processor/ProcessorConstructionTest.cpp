@@ -269,8 +269,10 @@ TEST_F (ProcessorConstructionTest, TheEngineIsWiredTogether)
     // The rack shares the synthesiser's global matrix and got it before its bindings.
     ASSERT_NE (p.synth.modulationMatrix, nullptr);
     EXPECT_EQ (p.effectRack.modulationMatrix, p.synth.modulationMatrix.get());
-    EXPECT_NE (p.effectRack.reverb->modulationBuffers, nullptr);
-    EXPECT_EQ (p.effectRack.reverb->modulationBuffers, p.synth.modulationMatrix->destinationBuffers);
+    // The reverb's algorithms read their own inputs; the selector holds none.
+    EXPECT_EQ (p.effectRack.reverb->modulationBuffers, nullptr);
+    for (auto* algorithm : p.effectRack.reverb->algorithms)
+        EXPECT_EQ (algorithm->modulationBuffers, p.synth.modulationMatrix->destinationBuffers);
     EXPECT_EQ (p.effectRack.delay->modulationBuffers, p.synth.modulationMatrix->destinationBuffers);
     ASSERT_NE (p.effectRack.order, nullptr);
     EXPECT_EQ (p.effectRack.order, p.state.getEffectRackOrder (EFFECT_RACK));

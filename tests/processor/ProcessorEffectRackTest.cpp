@@ -121,6 +121,26 @@ TEST_F (ProcessorEffectRackTest, AStoredOrderRunsTheReverseFirstAndTheReverbSeco
     EXPECT_EQ (log, (std::vector<int>{ 11, 0 }));
 }
 
+// A damaged preset or host chunk never brings a slot past the twelve: the
+// loader refuses such an order and keeps the identity.
+TEST_F (ProcessorEffectRackTest, ADamagedStoredOrderNeverNamesAMissingSlot)
+{
+    processor->prepareToPlay (44100.0, 256);
+    for (auto* id : switches)
+        setRanged (*id, 1.0f);
+    for (const char* damaged : { "11,0,99", "-1,2,3", "5,12", "12", "0,1,2,3,4,5,6,7,8,9,10,11,12" })
+    {
+        auto xml = processor->state.convertStateToXml();
+        xml->setAttribute (EFFECT_RACK, damaged);
+        processor->state.updateStateFromXML (xml.get());
+        auto* order = processor->effectRack.order;
+        for (int i = 0; i < order->getNumSlots(); ++i)
+            EXPECT_TRUE (juce::isPositiveAndBelow (order->getSlot (i), 12)) << damaged;
+        EXPECT_EQ (order->getAsText(), "0,1,2,3,4,5,6,7,8,9,10,11") << damaged;
+        render (256);
+    }
+}
+
 TEST_F (ProcessorEffectRackTest, BeforeAPresetLoadOnlyTheFiveHistoriesAreCleared)
 {
     processor->prepareToPlay (44100.0, 512);

@@ -78,7 +78,7 @@ protected:
     {
         browser = std::make_unique<PresetBrowser> (rootFolder == juce::File() ? root() : rootFolder,
                                                    favourites(), star, bank, preset, downloader);
-        browser->extension = ".tavoriPreset";
+        browser->presetExtension = ".tavoriPreset";
         browser->setLookAndFeel (&laf);
         browser->setBounds (0, 0, 600, 400);
         browser->setVisible (true);
