@@ -306,7 +306,7 @@ MainUI::MainUI (tessan::PluginState& s)
 
     // 23
     expansionsPage = std::make_unique<Expansions> (*processor);
-    presetBrowser->extension = presetFileExtension;
+    presetBrowser->presetExtension = presetFileExtension;
 
     {
         // 24: the audio thread walks the list only while the flag is set.
@@ -329,9 +329,9 @@ MainUI::MainUI (tessan::PluginState& s)
     expansionsPage->list.content.buildGrid (&expansionsPage->list, &expansionsPage->list);
 
     // 27
-    auto& generalTab = *settingsPage->generalTab;
+    auto& generalTab = settingsPage->generalTab;
     generalTab.setPluginStateAndMainUI (state, this);
-    auto& colourTab = *settingsPage->colourTab;
+    auto& colourTab = settingsPage->colourTab;
     colourTab.skinName = &generalTab.skinName;
     colourTab.state = &state;
     colourTab.mainUI = this;

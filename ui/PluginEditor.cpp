@@ -32,8 +32,8 @@ TavoriAudioProcessorEditor::TavoriAudioProcessorEditor (TavoriAudioProcessor& p)
     mainUI->editor = this;
 
     mainUI->bottomScreen->keys->setMPEMode (audioProcessor.mpeMode);
-    mainUI->settingsPage->generalTab->mpeToggle.setToggleState (audioProcessor.mpeMode,
-                                                                juce::dontSendNotification);
+    mainUI->settingsPage->generalTab.mpeToggle.setToggleState (audioProcessor.mpeMode,
+                                                               juce::dontSendNotification);
 
     setContent (std::move (window));
     createResizer();

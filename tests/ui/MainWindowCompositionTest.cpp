@@ -210,7 +210,7 @@ TEST_F (MainWindowCompositionTest, OpensOnTheTabsTheStateHolds)
         EXPECT_EQ (w.effectPage->tabs[i]->nameButton.getToggleState(), i == 4) << i;
     }
     EXPECT_TRUE (w.bottomScreen->lfoPage->isVisible());
-    EXPECT_FLOAT_EQ (w.effectPage->tabHeightBase, 0.083f);
+    EXPECT_FLOAT_EQ (w.effectPage->tabHeightFraction, 0.083f);
 
     // A click elsewhere is remembered for the next opening.
     w.centerScreen->tabButtons[5]->triggerClick();
