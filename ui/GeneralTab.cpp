@@ -242,8 +242,8 @@ void GeneralTab::mpeClicked()
     const bool on = mpeToggle.getToggleState();
     auto& processor = static_cast<TavoriAudioProcessor&> (state->getProcessor());
     processor.enableGlobalMPEMode (on);
-    if (mainUI != nullptr && mainUI->keys != nullptr)
-        mainUI->keys->setMPEMode (on);
+    if (mainUI != nullptr && mainUI->bottomScreen != nullptr && mainUI->bottomScreen->keys != nullptr)
+        mainUI->bottomScreen->keys->setMPEMode (on);
     saveSetting ("MPEMode", on);
 }
 

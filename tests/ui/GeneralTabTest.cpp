@@ -20,7 +20,7 @@ protected:
         dataFolder().createDirectory();
         build();
         openEditor();
-        tab = mainUI().generalTab.get();
+        tab = &mainUI().settingsPage->generalTab;
     }
 
     void click (juce::Button& button)
@@ -42,7 +42,7 @@ protected:
 
 TEST_F (GeneralTabTest, MPEToggleSwitchesTheModeTheKeyboardAndTheSetting)
 {
-    auto& keys = *mainUI().keys;
+    auto& keys = *mainUI().bottomScreen->keys;
     ASSERT_FALSE (processor->mpeMode);
 
     click (tab->mpeToggle);
@@ -111,8 +111,8 @@ TEST_F (GeneralTabTest, SavedGpuSettingSetsTheToggleWhenTheWindowOpens)
     processor->state.saveSettingsFile (settings.get());
 
     openEditor();
-    EXPECT_FALSE (mainUI().generalTab->gpuToggle.getToggleState());
-    EXPECT_EQ (mainUI().generalTab->skinName, "Black");
+    EXPECT_FALSE (mainUI().settingsPage->generalTab.gpuToggle.getToggleState());
+    EXPECT_EQ (mainUI().settingsPage->generalTab.skinName, "Black");
 }
 
 // The general tab with a colour tab wired as the main window wires it.
@@ -260,7 +260,7 @@ TEST_F (GeneralTabTest, RainbowAndVoicesRewriteTheWholeSettingsFileKeepingOtherA
     // The next window reads them back.
     closeEditor();
     openEditor();
-    tab = mainUI().generalTab.get();
+    tab = &mainUI().settingsPage->generalTab;
     EXPECT_TRUE (tab->rainbowToggle.getToggleState());
     EXPECT_EQ (tab->voicesBox.getText(), "48");
 }
