@@ -236,6 +236,13 @@ TEST_F (LFOComponentTest, BipolarPhaseAndSmoothDriveTheirSelectorsDrawing)
     page.bipolarButton2.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (page.waveSelector2.showCentreLine);
 
+    // Retrig and Sync act through their bindings alone.
+    page.syncButton1.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (LFO1_SYNC).getValue(), 1.0f);
+    page.retrigButton2.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (LFO2_RETRIG).getValue(), 0.0f);
+    EXPECT_TRUE (page.speedKnob1.isVisible());
+
     page.phaseSlider1.setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (page.waveSelector1.phase, 0.25f);
     EXPECT_NEAR (parameter (LFO1_PHASE).getRangedValue(), 0.25f, 1e-4f);
