@@ -1,8 +1,9 @@
 #include "AdvanceUITab.h"
 
+#include "SkinPositions.h"
+
 #include "BrowserSection.h"
 #include "MainUI.h"
-#include "SavePage.h"
 
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
@@ -78,11 +79,11 @@ AdvanceUITab::~AdvanceUITab()
 
 juce::File AdvanceUITab::getSkinSettingsFile() const
 {
-    // The name comes from the settings file: only a folder inside "Skins".
-    if (state == nullptr || skinName == nullptr || state->dataFolder == juce::File() ||
-        !SavePage::isPlainName (*skinName))
+    if (state == nullptr || skinName == nullptr)
         return {};
-    return state->dataFolder.getChildFile ("Skins").getChildFile (*skinName).getChildFile (fileName);
+    // A name that could leave "Skins" has no colour file to read or write.
+    const auto folder = SkinPositions::skinFolder (state->dataFolder, *skinName);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (fileName);
 }
 
 void AdvanceUITab::saveSkinSettings()

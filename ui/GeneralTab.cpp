@@ -9,6 +9,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "SavePage.h"
+#include "SkinPositions.h"
 #include "WebPageOpener.h"
 
 #include "Identifiers.h"
@@ -216,27 +217,12 @@ void GeneralTab::chooseSkin (const juce::String& name)
 
 void GeneralTab::readPositions()
 {
-    const auto skinFolder = state->dataFolder.getChildFile ("Skins").getChildFile (skinName);
-    auto parsed = tessan::SafeXmlParser::parse (skinFolder.getChildFile (positionsFileName));
-    if (parsed.element == nullptr)
-    {
-        auto message = parsed.error;
-        if (message.isEmpty())
-            message = "Unable to read " + skinFolder.getChildFile (positionsFileName).getFullPathName();
-        const auto debug = skinFolder.getChildFile (positionsDebugFileName);
-        if (skinFolder.isDirectory())
-            debug.replaceWithText (message, false, false, "\r\n");
-        return;
-    }
-
-    const auto sizeText = parsed.element->getStringAttribute ("WindowSize", "0 0 1800 1300");
-    state->positions = std::move (parsed.element);
-
-    juce::StringArray parts;
-    parts.addTokens (sizeText, " ", {});
-    parts.removeEmptyStrings();
-    const int width = parts.size() >= 4 ? parts[2].getIntValue() : 1800;
-    const int height = parts.size() >= 4 ? parts[3].getIntValue() : 1300;
+    // A parse error leaves the old layout and its message in the skin's
+    // "Positions Debug.txt"; a name that could leave "Skins" reads and writes nothing.
+    SkinPositions::load (*state);
+    const auto size = SkinPositions::readWindowSize (state->positions.get());
+    const int width = size.getWidth();
+    const int height = size.getHeight();
 
     if (mainUI == nullptr)
         return;

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <set>
 #include <string>
 #include <thread>
@@ -839,7 +841,7 @@ std::vector<float* const*> tablesOf (DravikEffectRack& r)
     return tables;
 }
 
-// Settings under which every input changes the sound within half a second.
+// Settings under which every input changes the sound within 16384 samples.
 void setAudibleSettings (tessan::PluginState& state)
 {
     const auto set = [&state] (const juce::String& id, float ranged)
@@ -895,62 +897,94 @@ TEST_F (DravikEffectRackBinding, EachDestinationFeedsTheInputItsTableNames)
     }
 }
 
-// A constant on one destination at a time changes the sound of exactly the
-// effect its row names, against the same effect unmodulated.
-TEST_F (DravikEffectRackBinding, AConstantOnOneDestinationMovesOnlyItsEffect)
+// A constant on a destination changes the sound of exactly the effect its
+// row names, against the same effect unmodulated. Each fresh rack serves one
+// input of each effect at once: every effect reads only its own indices (the
+// census above), so they cannot hear each other's.
+TEST_F (DravikEffectRackBinding, AConstantOnADestinationMovesOnlyItsEffect)
 {
     setAudibleSettings (processor.state);
     tessan::ModulationMatrix matrix (processor.state.matrixState.get());
-    constexpr int length = 22050, block = 512, everyDestination = 1000;
+    constexpr int length = 16384, block = 512;
     std::vector<float> constant ((size_t) tessan::ModulationMatrix::bufferSize, 0.3f);
 
+    struct Outputs
+    {
+        std::vector<float> left[12], right[12];
+    };
     auto* algorithm = processor.state.getParameter (REVERB_ALGORITHM);
-    const auto render = [&] (int destination, int slot, int reverbAlgorithm, std::vector<float>& left,
-                             std::vector<float>& right)
+    const auto render =
+        [&] (const std::vector<int>& destinations, int reverbAlgorithm, const std::vector<int>& slots)
     {
         algorithm->setValue (algorithm->getRange().convertTo0to1 ((float) reverbAlgorithm + 1.0f));
         DravikEffectRack fresh;
         fresh.modulationMatrix = &matrix;
-        std::fill (std::begin (matrix.destinationBuffers), std::end (matrix.destinationBuffers), nullptr);
         fresh.bindParameters (processor.state, EFFECT_RACK);
-        fresh.prepare (44100.0, block, 2);
-        for (int d = 23; d <= 62; ++d)
-            if (d == destination || destination == everyDestination)
-                matrix.destinationBuffers[d] = constant.data();
-        left.assign (length, 0.0f);
-        right.assign (length, 0.0f);
-        runBlocks (*fresh.getEffect (slot), left, right, block);
+        for (int d : destinations)
+            matrix.destinationBuffers[d] = constant.data();
+        Outputs out;
+        for (int slot : slots)
+        {
+            fresh.getEffect (slot)->prepare (44100.0, block, 2);
+            out.left[slot].assign (length, 0.0f);
+            out.right[slot].assign (length, 0.0f);
+            runBlocks (*fresh.getEffect (slot), out.left[slot], out.right[slot], block);
+        }
         std::fill (std::begin (matrix.destinationBuffers), std::end (matrix.destinationBuffers), nullptr);
         for (const auto& b : bindings)
             processor.state.unbindFunctions (b.id);
+        return out;
     };
 
-    // Slots 0 to 11, then the room and AR1 in the reverb's place.
-    std::vector<float> referenceLeft[14], referenceRight[14], left, right;
-    const auto referenceOf = [] (int slot, int reverbAlgorithm)
-    { return slot == DravikEffectRack::reverbNumber && reverbAlgorithm > 0 ? 11 + reverbAlgorithm : slot; };
-    for (int slot = 0; slot < 12; ++slot)
-        render (0, slot, 0, referenceLeft[slot], referenceRight[slot]);
-    for (int a : { 1, 2 })
-        render (0, DravikEffectRack::reverbNumber, a, referenceLeft[11 + a], referenceRight[11 + a]);
-    for (const auto& w : wiringTable())
-    {
-        // The convolution's engine loads in the background, so its sound is
-        // not repeatable; its wiring is checked by index.
-        if (w.algorithm == tessan::MultiReverb::convolver)
-            continue;
-        render (w.destination, w.slot, w.algorithm, left, right);
-        const int ref = referenceOf (w.slot, w.algorithm);
-        const bool moved = left != referenceLeft[ref] || right != referenceRight[ref];
-        EXPECT_EQ (moved, w.audible) << w.destination << " " << w.input << " of slot " << w.slot << "/"
-                                     << w.algorithm;
-    }
+    std::vector<int> everySlot (12);
+    std::iota (everySlot.begin(), everySlot.end(), 0);
+    const Outputs references[3] = { render ({}, 0, everySlot), render ({}, 1, { 0 }), render ({}, 2, { 0 }) };
+
+    // Round r of algorithm a: the reverb's input r, and with the plate the
+    // r-th input of every other effect.
+    const auto wires = wiringTable();
+    int checked = 0;
+    for (int a = 0; a < 3; ++a)
+        for (int r = 0; r < tessan::ReverbBase::numModulationInputs; ++r)
+        {
+            std::vector<const Wire*> round;
+            std::map<int, int> seen;
+            for (const auto& w : wires)
+            {
+                const int k = seen[w.slot * 10 + w.algorithm]++;
+                const bool reverbInput = w.slot == DravikEffectRack::reverbNumber;
+                if (k == r && (reverbInput ? w.algorithm == a : a == 0))
+                    round.push_back (&w);
+            }
+            std::vector<int> destinations, slots;
+            for (auto* w : round)
+            {
+                destinations.push_back (w->destination);
+                slots.push_back (w->slot);
+            }
+            const auto out = render (destinations, a, slots);
+            for (auto* w : round)
+            {
+                const auto& reference = references[w->slot == DravikEffectRack::reverbNumber ? a : 0];
+                const bool moved = out.left[w->slot] != reference.left[w->slot] ||
+                                   out.right[w->slot] != reference.right[w->slot];
+                EXPECT_EQ (moved, w->audible)
+                    << w->destination << " " << w->input << " of slot " << w->slot << "/" << w->algorithm;
+                ++checked;
+            }
+        }
+    // The convolution's engine loads in the background, so its sound is not
+    // repeatable; its seven inputs are checked by index above.
+    EXPECT_EQ (checked, (int) wires.size() - tessan::ReverbBase::numModulationInputs);
+
     // The EQ and the reverse effect read none of them, all at once.
+    std::vector<int> all (40);
+    std::iota (all.begin(), all.end(), 23);
+    const auto out = render (all, 0, { DravikEffectRack::eqNumber, DravikEffectRack::reverseNumber });
     for (int slot : { (int) DravikEffectRack::eqNumber, (int) DravikEffectRack::reverseNumber })
-    {
-        render (everyDestination, slot, 0, left, right);
-        EXPECT_TRUE (left == referenceLeft[slot] && right == referenceRight[slot]) << slot;
-    }
+        EXPECT_TRUE (out.left[slot] == references[0].left[slot] &&
+                     out.right[slot] == references[0].right[slot])
+            << slot;
 }
 
 TEST_F (DravikEffectRackBinding, AnotherRackNameBindsEverythingAndWiresNothing)

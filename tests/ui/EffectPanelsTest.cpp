@@ -166,6 +166,10 @@ TEST_F (EffectPanelsTest, EveryPanelPlacesCaptionsBindsAndLinksAsItsTableSays)
             EXPECT_EQ (widget->isVisible(), control.shown);
             const bool wantsID = control.destination >= 0 || (control.hasID && !control.shown);
             EXPECT_EQ (widget->getComponentID(), wantsID ? control.id : juce::String());
+            if (control.destination >= 0)
+            {
+                EXPECT_EQ (panel->findKnob (control.id), widget);
+            }
 
             if (auto* knob = dynamic_cast<tessan::Knob*> (widget))
             {
@@ -279,6 +283,12 @@ TEST_F (EffectPanelsTest, CompressorBoxesAndDelayNoteLengths)
     EXPECT_EQ (delay.rightSpeedBox.getItemText (20), "1/64");
     EXPECT_EQ (delay.highpassLabel.getText(), "Highpass");
     delay.bindToState (state(), EFFECT_RACK);
+    // The rack's binding set the sides from the shared speed, so the boxes'
+    // first notification, posted by their binding, is the parameter's own
+    // and is let through before a choice is made.
+    bool delivered = false;
+    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return delivered; }));
 
     delay.leftSpeedBox.setSelectedId (9, juce::sendNotificationSync);
     EXPECT_EQ (delay.leftSpeedBox.getText(), "1/4");

@@ -32,7 +32,11 @@ protected:
             sine[(size_t) i] = std::sin (juce::MathConstants<float>::twoPi * (float) i / 2048.0f);
         processor->state.getWavetable (LFO1_WAVETABLE)->updateTableWithWaveform (sine.data(), 2048);
 
-        window.setLookAndFeel (&processor->state.getLookAndFeel());
+        // The switch colours come from a skin; give them here.
+        auto& laf = processor->state.getLookAndFeel();
+        laf.setColour (OnOffButton::enableOnColourId, juce::Colours::red);
+        laf.setColour (OnOffButton::enableOffColourId, juce::Colours::grey);
+        window.setLookAndFeel (&laf);
         window.setSize (1456, 312);
         page.setBounds (window.getLocalBounds());
         window.addAndMakeVisible (page);

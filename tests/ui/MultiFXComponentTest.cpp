@@ -115,7 +115,7 @@ TEST_F (MultiFXComponentTest, TwelveTabsInTheRacksOrderBesideTheirPanels)
 {
     ASSERT_EQ (page->tabs.size(), 12);
     ASSERT_EQ (page->panels.size(), 12);
-    EXPECT_FLOAT_EQ (page->tabHeightBase, 0.083f);
+    EXPECT_FLOAT_EQ (page->tabHeightFraction, 0.083f);
     EXPECT_EQ (page->rackOrder, &order());
     EXPECT_EQ (page->rackName, EFFECT_RACK);
     const float h = 0.083f - 0.01f / 10.0f;

@@ -171,8 +171,10 @@ TEST_F (ProcessorEffectCorners, EveryEffectAtItsCornersStaysFinite)
             setCorner (corner);
             modulate (run % 2, (run / 2) % 2 == 0 ? 1.0f : -1.0f);
             host->checks = {};
-            const int length = device.blockSize == 1 ? rounds (2048, 512)
-                                                     : juce::jmax (2 * device.blockSize, rounds (8192, 4096));
+            // At least one block longer than the engine's chunk where it is one.
+            const int length = device.blockSize == 1
+                                   ? rounds (2048, 256)
+                                   : juce::jmax (rounds (2, 1) * device.blockSize, rounds (8192, 1024));
             host->render (chord ({ 36, 48, 55, 60, 64 }, 0, length), length, device.blockSize);
             EXPECT_EQ (host->checks.nonFinite, 0);
             ++run;

@@ -39,9 +39,9 @@ float filterResponse (int type, float x)
         case 1: // band-pass
             return 0.12f + 0.72f * std::exp (-d * d * 1.4f);
         case 2: // high-pass
-            return 0.12f + 0.6f / (1.0f + std::exp (-d * 1.6f)) + 0.1f * std::exp (-d * d * 4.0f);
+            return 0.1f + 0.55f / (1.0f + std::exp ((-d - 0.4f) * 2.5f)) + 0.3f * std::exp (-d * d * 2.5f);
         case 3: // low-pass
-            return 0.12f + 0.6f / (1.0f + std::exp (d * 1.6f)) + 0.1f * std::exp (-d * d * 4.0f);
+            return 0.1f + 0.55f / (1.0f + std::exp ((d - 0.4f) * 2.5f)) + 0.3f * std::exp (-d * d * 2.5f);
         default:
             return 0.5f;
     }
