@@ -72,7 +72,7 @@ void DravikMPESynthesiser::setCurrentPlaybackSampleRate (double newRate)
         applyEnvelopeSettings();
     }
 
-    juce::MPESynthesiser::setCurrentPlaybackSampleRate (newRate);
+    tessan::ZelMPESynthesiser::setCurrentPlaybackSampleRate (newRate);
 }
 
 //==============================================================================

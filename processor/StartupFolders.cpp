@@ -1,5 +1,7 @@
 #include "StartupFolders.h"
 
+#include "SkinPositions.h"
+
 #include "Identifiers.h"
 #include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
@@ -98,15 +100,6 @@ bool StartupFolders::applySavedSettings (tessan::PluginState& state)
     const auto mpeMode = settings->getBoolAttribute ("MPEMode", false);
     state.skinName = settings->getStringAttribute ("SkinName", "Light");
 
-    const auto skinFolder = state.dataFolder.getChildFile ("Skins").getChildFile (state.skinName);
-    auto parsed = tessan::SafeXmlParser::parse (skinFolder.getChildFile ("Positions.txt"));
-    if (parsed.element != nullptr)
-    {
-        state.positions = std::move (parsed.element);
-    }
-    else if (skinFolder.isDirectory())
-    {
-        skinFolder.getChildFile ("Positions Debug.txt").replaceWithText (parsed.error, false, false, "\r\n");
-    }
+    SkinPositions::load (state);
     return mpeMode;
 }

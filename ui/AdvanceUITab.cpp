@@ -1,5 +1,7 @@
 #include "AdvanceUITab.h"
 
+#include "SkinPositions.h"
+
 #include "BrowserSection.h"
 #include "MainUI.h"
 
@@ -77,9 +79,11 @@ AdvanceUITab::~AdvanceUITab()
 
 juce::File AdvanceUITab::getSkinSettingsFile() const
 {
-    if (state == nullptr || skinName == nullptr || state->dataFolder == juce::File() || skinName->isEmpty())
+    if (state == nullptr || skinName == nullptr)
         return {};
-    return state->dataFolder.getChildFile ("Skins").getChildFile (*skinName).getChildFile (fileName);
+    // A name that could leave "Skins" has no colour file to read or write.
+    const auto folder = SkinPositions::skinFolder (state->dataFolder, *skinName);
+    return folder == juce::File() ? juce::File() : folder.getChildFile (fileName);
 }
 
 void AdvanceUITab::saveSkinSettings()

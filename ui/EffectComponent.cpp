@@ -42,3 +42,21 @@ void EffectComponent::setComponentIDs (std::initializer_list<std::pair<juce::Com
     for (const auto& [component, id] : ids)
         component->setComponentID (id);
 }
+
+tessan::Knob* EffectComponent::findKnob (const juce::String& parameterID) const
+{
+    for (auto* child : getChildren())
+        if (auto* knob = dynamic_cast<tessan::Knob*> (child);
+            knob != nullptr && knob->getComponentID() == parameterID)
+            return knob;
+    return nullptr;
+}
+
+juce::ComboBox* EffectComponent::findBox (const juce::String& parameterID) const
+{
+    for (auto* child : getChildren())
+        if (auto* box = dynamic_cast<juce::ComboBox*> (child);
+            box != nullptr && box->getComponentID() == parameterID)
+            return box;
+    return nullptr;
+}

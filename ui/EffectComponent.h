@@ -27,6 +27,11 @@ public:
     virtual void linkKnobsToDestinations (juce::String rackName) = 0;
     virtual void unbindFromState() = 0;
 
+    // The child knob or box whose component ID is the parameter ID (every
+    // knob that is a modulation destination carries it once bound); null when none.
+    tessan::Knob* findKnob (const juce::String& parameterID) const;
+    juce::ComboBox* findBox (const juce::String& parameterID) const;
+
     // A knob and the modulation destination it shows.
     using KnobDestination = std::pair<tessan::Knob*, int>;
 

@@ -8,6 +8,8 @@
 #include "MenuPresenter.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "SavePage.h"
+#include "SkinPositions.h"
 #include "WebPageOpener.h"
 
 #include "Identifiers.h"
@@ -188,7 +190,8 @@ void GeneralTab::skinButtonClicked()
 
 void GeneralTab::chooseSkin (const juce::String& name)
 {
-    if (state == nullptr)
+    // A skin is one folder inside "Skins".
+    if (state == nullptr || !SavePage::isPlainName (name))
         return;
     const auto current = settings != nullptr ? settings->getStringAttribute ("SkinName", "Light") : "Light";
     if (name == current)
@@ -214,27 +217,12 @@ void GeneralTab::chooseSkin (const juce::String& name)
 
 void GeneralTab::readPositions()
 {
-    const auto skinFolder = state->dataFolder.getChildFile ("Skins").getChildFile (skinName);
-    auto parsed = tessan::SafeXmlParser::parse (skinFolder.getChildFile (positionsFileName));
-    if (parsed.element == nullptr)
-    {
-        auto message = parsed.error;
-        if (message.isEmpty())
-            message = "Unable to read " + skinFolder.getChildFile (positionsFileName).getFullPathName();
-        const auto debug = skinFolder.getChildFile (positionsDebugFileName);
-        if (skinFolder.isDirectory())
-            debug.replaceWithText (message, false, false, "\r\n");
-        return;
-    }
-
-    const auto sizeText = parsed.element->getStringAttribute ("WindowSize", "0 0 1800 1300");
-    state->positions = std::move (parsed.element);
-
-    juce::StringArray parts;
-    parts.addTokens (sizeText, " ", {});
-    parts.removeEmptyStrings();
-    const int width = parts.size() >= 4 ? parts[2].getIntValue() : 1800;
-    const int height = parts.size() >= 4 ? parts[3].getIntValue() : 1300;
+    // A parse error leaves the old layout and its message in the skin's
+    // "Positions Debug.txt"; a name that could leave "Skins" reads and writes nothing.
+    SkinPositions::load (*state);
+    const auto size = SkinPositions::readWindowSize (state->positions.get());
+    const int width = size.getWidth();
+    const int height = size.getHeight();
 
     if (mainUI == nullptr)
         return;
@@ -254,8 +242,8 @@ void GeneralTab::mpeClicked()
     const bool on = mpeToggle.getToggleState();
     auto& processor = static_cast<TavoriAudioProcessor&> (state->getProcessor());
     processor.enableGlobalMPEMode (on);
-    if (mainUI != nullptr && mainUI->keys != nullptr)
-        mainUI->keys->setMPEMode (on);
+    if (mainUI != nullptr && mainUI->bottomScreen != nullptr && mainUI->bottomScreen->keys != nullptr)
+        mainUI->bottomScreen->keys->setMPEMode (on);
     saveSetting ("MPEMode", on);
 }
 

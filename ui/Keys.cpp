@@ -31,20 +31,16 @@ Keys::~Keys()
 
 void Keys::deleteMPEKeyboard()
 {
-    if (mpeKeyboard == nullptr)
-        return;
-    const juce::ScopedLock sl (processor.getCallbackLock());
     mpeKeyboard.reset();
 }
 
 void Keys::rebuildMPEKeyboard()
 {
     deleteMPEKeyboard();
-    {
-        const juce::ScopedLock sl (processor.getCallbackLock());
-        mpeKeyboard = std::make_unique<tessan::OstrelMPEKeyboardComponent> (
-            processor.synth.instrument, juce::KeyboardComponentBase::horizontalKeyboard);
-    }
+    // Its own instrument passes the keys on to the synthesiser's.
+    mpeKeyboard = std::make_unique<tessan::OstrelMPEKeyboardComponent> (
+        static_cast<tessan::ZelFixedMPEInstrument&> (processor.synth.instrument),
+        juce::KeyboardComponentBase::horizontalKeyboard);
     mpeKeyboard->setKeyWidth (25.0f);
     addChildComponent (mpeKeyboard.get());
     mpeKeyboard->setVisible (true);

@@ -13,10 +13,11 @@ class TavoriAudioProcessor;
 // skin's keyboard background. Both cover notes 36 to 83 with the 28 white
 // keys filling the page's width. Key events go to the keyboard shown.
 //
-// Threads: message thread. The MPE keyboard is an MPE-instrument listener
-// and the ordinary one a keyboard-state listener, both called by the audio
-// thread inside the block, so they are made and deleted under the
-// processor's callback lock.
+// Threads: message thread. The ordinary keyboard is a keyboard-state
+// listener, called by the audio thread inside the block, so it is made and
+// deleted under the processor's callback lock. The MPE keyboard plays through
+// an instrument of its own on the message thread and shows incoming notes
+// from the MPE instrument's display FIFO; the audio thread never calls it.
 class Keys : public juce::Component
 {
 public:

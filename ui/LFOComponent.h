@@ -79,6 +79,21 @@ public:
     juce::Slider amountSliders[numRows];
     OnOffButton rowSwitches[numRows];
 
+    // The controls of LFO l (0, 1) and of row k, as the main window reaches them.
+    juce::Slider& speedSlider (int l) { return l == 0 ? speedKnob1 : speedKnob2; }
+    juce::Slider& gainSlider (int l) { return l == 0 ? gainKnob1 : gainKnob2; }
+    juce::Slider& phaseSlider (int l) { return l == 0 ? phaseSlider1 : phaseSlider2; }
+    juce::Slider& smoothSlider (int l) { return l == 0 ? smoothKnob1 : smoothKnob2; }
+    juce::ToggleButton& retrigButton (int l) { return l == 0 ? retrigButton1 : retrigButton2; }
+    juce::ToggleButton& bipolarButton (int l) { return l == 0 ? bipolarButton1 : bipolarButton2; }
+    juce::ToggleButton& syncButton (int l) { return l == 0 ? syncButton1 : syncButton2; }
+    juce::ToggleButton& oscModeButton (int l) { return l == 0 ? oscModeButton1 : oscModeButton2; }
+    tessan::ZelComboBox& octaveBox (int l) { return l == 0 ? octaveBox1 : octaveBox2; }
+    tessan::WaveDisplaySelector& waveSelector (int l) { return l == 0 ? waveSelector1 : waveSelector2; }
+    juce::TextButton& destinationButton (int k) { return destinationButtons[k]; }
+    juce::Slider& amountKnob (int k) { return amountSliders[k]; }
+    OnOffButton& onOffButton (int k) { return rowSwitches[k]; }
+
     tessan::ModulationMatrixState* matrixState = nullptr;
     tessan::PluginState* pluginState = nullptr;
     int firstRow = 0;

@@ -1,6 +1,8 @@
 #include "MainUI.h"
 
+#include "FavouriteStar.h"
 #include "Identifiers.h"
+#include "LibraryDownloader.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/TextNumbers.h"
@@ -10,75 +12,434 @@
 
 namespace
 {
-std::unique_ptr<juce::Slider> makeWheel()
+const juce::String* const destinationIds[] = {
+    nullptr,
+    &ENV_ATTACK,
+    &ENV_DECAY,
+    &ENV_SUSTAIN,
+    &ENV_RELEASE,
+    &SAMPLE_LEVEL,
+    &FILTER_DRIVE,
+    &FILTER_CUTOFF,
+    &FILTER_RES,
+    &FILTER_ENV_AMOUNT,
+    &FILTER_INPUT,
+    &FILTER_ATTACK,
+    &FILTER_DECAY,
+    &FILTER_SUSTAIN,
+    &FILTER_RELEASE,
+    &LFO1_GAIN,
+    &LFO2_GAIN,
+    &LFO1_OCTAVE,
+    &LFO2_OCTAVE,
+    &MASTER_DRIVE,
+    &MASTER_PITCH,
+    &MASTER_LEVEL,
+    &PAN,
+    &REVERB_PRE_DELAY,
+    &REVERB_SIZE,
+    &REVERB_WIDTH,
+    &REVERB_MIX,
+    &REVERB_HIGHCUT,
+    &REVERB_DAMPING,
+    &REVERB_MODULATION,
+    &COMPRESSOR_INPUT_GAIN,
+    &COMPRESSOR_THRESHOLD,
+    &COMPRESSOR_RATIO,
+    &COMPRESSOR_ATTACK,
+    &COMPRESSOR_RELEASE,
+    &COMPRESSOR_SATURATION,
+    &COMPRESSOR_MAKEUP_GAIN,
+    &PHASER_SPEED,
+    &PHASER_DEPTH,
+    &PHASER_FEEDBACK,
+    &CHORUS_PREDELAY,
+    &CHORUS_RATE,
+    &CHORUS_DEPTH,
+    &CHORUS_MIX,
+    &CHORUS_FEEDBACK,
+    &CHORUS_LOWPASS,
+    &DELAY_SPEED,
+    &DELAY_FEED,
+    &DELAY_DAMPING,
+    &DELAY_MIX,
+    &DELAY_LOWCUT,
+    &DELAY_MODULATION,
+    &PANNER_SPEED,
+    &PANNER_DEPTH,
+    &TRANCE_GATE_SMOOTH,
+    &TRANCE_GATE_STEPS,
+    &TRANCE_GATE_SPEED,
+    &DISTORTION_AMOUNT,
+    &DISTORTION_DRY_WET,
+    &VIBRATO_SPEED,
+    &VIBRATO_DEPTH,
+    &TREMOLO_SPEED,
+    &TREMOLO_DEPTH,
+};
+
+tessan::ImageToggleButton* makeToggle (const juce::String& text)
 {
-    auto wheel = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
-    wheel->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
-    wheel->setColour (juce::Slider::trackColourId, juce::Colours::grey);
-    return wheel;
+    auto* b = new tessan::ImageToggleButton();
+    b->setButtonText (text);
+    return b;
 }
 
-std::unique_ptr<juce::Slider> makeMeter()
+int runtimeInt (const tessan::PluginState& s, const char* key)
 {
-    auto meter = std::make_unique<juce::Slider> (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
-    meter->setColour (juce::Slider::backgroundColourId, juce::Colour (0xff2c2c2c));
-    meter->setColour (juce::Slider::trackColourId, juce::Colours::azure.withAlpha (0.8f));
-    meter->setRange (MainUI::meterFloorDb, 0.0, 0.0);
-    meter->setValue (MainUI::meterFloorDb, juce::dontSendNotification);
-    // A display: the level meter moves it, the mouse does not.
-    meter->setInterceptsMouseClicks (false, false);
-    return meter;
+    return (int) s.values[juce::String (key)];
 }
 } // namespace
 
 MainUI::MainUI (tessan::PluginState& s)
     : state (s)
 {
-    // The state's owner is always the instrument's processor.
+    // 1
+    noteLengthNames = { "1/1D", "2/1T",  "1/1",   "1/2D", "1/1T",  "1/2",   "1/4D",
+                        "1/2T", "1/4",   "1/8D",  "1/4T", "1/8",   "1/16D", "1/8T",
+                        "1/16", "1/32D", "1/16T", "1/32", "1/64D", "1/32T", "1/64" };
+
+    // 2: the state's owner is always the instrument's processor.
     processor = &static_cast<TavoriAudioProcessor&> (state.getProcessor());
     synthesiser = &processor->synth;
-    state.addListener (this);
+    processor->expansionInstaller.listener = this;
+    if (!state.listeners.contains (this))
+        state.addListener (this);
 
-    pitchWheelKnob = makeWheel();
-    modWheelKnob = makeWheel();
-    leftMeter = makeMeter();
-    rightMeter = makeMeter();
-    for (auto* c : { pitchWheelKnob.get(), modWheelKnob.get(), leftMeter.get(), rightMeter.get() })
+    // 3, 4
+    centerScreen = std::make_unique<TabbedScreen>();
+    addAndMakeVisible (centerScreen.get());
+    filterPanel = std::make_unique<FilterComponent>();
+    addAndMakeVisible (filterPanel.get());
+
+    // 5
+    for (auto* k :
+         { &masterAttackKnob, &masterDecayKnob, &masterSustainKnob, &masterReleaseKnob, &masterVolumeKnob })
+    {
+        *k = std::make_unique<TavoriKnob>();
+        addAndMakeVisible (k->get());
+    }
+
+    // 6, 7
+    statusLabel.setText (juce::translate ("Installing Library..."), juce::dontSendNotification);
+    statusLabel.setJustificationType (juce::Justification::centred);
+    statusLabel.setFont (juce::Font (20.0f, juce::Font::bold));
+    statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    addAndMakeVisible (statusLabel);
+    downloadProgressBar = std::make_unique<juce::ProgressBar> (shownDownloadProgress);
+    addAndMakeVisible (downloadProgressBar.get());
+    updateDownloadBar();
+
+    // 8
+    outputGainKnob = std::make_unique<tessan::Knob>();
+    addAndMakeVisible (outputGainKnob.get());
+    quickSaveButton = std::make_unique<juce::TextButton> (juce::translate ("Override"));
+    quickSaveButton->addListener (this);
+    addAndMakeVisible (quickSaveButton.get());
+    reloadPositionsButton = std::make_unique<juce::TextButton>();
+    addAndMakeVisible (reloadPositionsButton.get());
+
+    // 9
+    presetBox = std::make_unique<tessan::ZelComboBox> (false);
+    presetBox->setTextWhenNothingSelected ({});
+    presetBox->setTextWhenNoChoicesAvailable (juce::translate ("Select a Category (Bank) from the browser"));
+    presetBox->addListener (this);
+    presetBox->highlightOnHover = true;
+    addAndMakeVisible (presetBox.get());
+
+    // 10
+    driveKnob = std::make_unique<tessan::Knob>();
+    addAndMakeVisible (driveKnob.get());
+    bottomScreen = std::make_unique<BottomTabbedScreen>();
+    bottomScreen->layout = TabbedScreen::barAtTop;
+    bottomScreen->barRatio = lowerBarRatio;
+    addAndMakeVisible (bottomScreen.get());
+
+    // 11
+    for (auto* k : { &glideTimeKnob, &pitchWheelKnob, &modWheelKnob })
+    {
+        *k = std::make_unique<tessan::Knob>();
+        addAndMakeVisible (k->get());
+    }
+    monoButton.reset (makeToggle (juce::translate ("Mono")));
+    monoButton->addListener (this);
+    legatoButton.reset (makeToggle (juce::translate ("Legato")));
+    expansionButton.reset (makeToggle ({}));
+    expansionButton->addListener (this);
+    expansionButton->setToggleState (false, juce::dontSendNotification);
+    expansionButton->setClickingTogglesState (false);
+    expansionButton->getProperties().set ("Colour2", true);
+    previousPresetButton.reset (makeToggle ("<"));
+    nextPresetButton.reset (makeToggle (">"));
+    savePresetButton.reset (makeToggle (juce::translate ("Save")));
+    for (auto* b : { monoButton.get(), legatoButton.get(), expansionButton.get(), previousPresetButton.get(),
+                     nextPresetButton.get(), savePresetButton.get() })
+        addAndMakeVisible (b);
+    for (auto* b : { previousPresetButton.get(), nextPresetButton.get(), savePresetButton.get() })
+        b->addListener (this);
+    leftMeter = std::make_unique<tessan::Knob>();
+    rightMeter = std::make_unique<tessan::Knob>();
+    for (auto* m : { leftMeter.get(), rightMeter.get() })
+    {
+        // A display: the level meter moves it, the mouse does not.
+        m->setSliderStyle (juce::Slider::LinearBarVertical);
+        m->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        m->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (m);
+    }
+    for (auto* w : { pitchWheelKnob.get(), modWheelKnob.get() })
+    {
+        w->setSliderStyle (juce::Slider::LinearBarVertical);
+        w->setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    }
+
+    // 12
+    polyphonySlider = std::make_unique<NumberDragSlider>();
+    pitchRangeSlider = std::make_unique<NumberDragSlider>();
+    alwaysGlideButton.reset (makeToggle (juce::translate ("Always")));
+    velocityButton.reset (makeToggle (juce::translate ("Velocity")));
+    velocityCurveSlider = std::make_unique<CurveSlider>();
+    for (juce::Component* c :
+         { (juce::Component*) polyphonySlider.get(), (juce::Component*) pitchRangeSlider.get(),
+           (juce::Component*) alwaysGlideButton.get(), (juce::Component*) velocityButton.get(),
+           (juce::Component*) velocityCurveSlider.get() })
         addAndMakeVisible (c);
 
+    // 13
+    createPositionsButton = std::make_unique<juce::TextButton> ("Create XML of Positions");
+    createPositionsButton->addListener (this);
+    addAndMakeVisible (createPositionsButton.get());
+    presetBox->getProperties().set ("Colour2", true);
+
+    // 14
+    panKnob = std::make_unique<TavoriKnob>();
+    panKnob->getProperties().set ("uni", true);
+    addAndMakeVisible (panKnob.get());
+
+    // 15: the reverb section.
+    reverbOnButton.reset (makeToggle (juce::translate ("Reverb")));
+    reverbOnButton->changeTextOnClick = true;
+    addAndMakeVisible (reverbOnButton.get());
+    reverbAlgorithmBox = std::make_unique<tessan::ZelComboBox> (false);
+    reverbAlgorithmBox->addListener (this);
+    reverbAlgorithmBox->drawOutline = true;
+    reverbAlgorithmBox->getProperties().set ("Colour2", true);
+    addAndMakeVisible (reverbAlgorithmBox.get());
+    for (auto* k : { &reverbPreDelayKnob, &reverbSizeKnob, &reverbWidthKnob, &reverbDampingKnob,
+                     &reverbLowpassKnob, &reverbMixKnob })
+    {
+        *k = std::make_unique<TavoriKnob>();
+        addAndMakeVisible (k->get());
+    }
+    impulseResponseButton = std::make_unique<IRDropButton>();
+    impulseResponseButton->setButtonText (juce::translate ("new button"));
+    impulseResponseButton->addListener (this);
+    impulseResponseButton->fileListeners.add (this);
+    impulseResponseButton->getProperties().set ("Colour2", true);
+    addAndMakeVisible (impulseResponseButton.get());
+    for (juce::Component* c :
+         { (juce::Component*) polyphonySlider.get(), (juce::Component*) pitchRangeSlider.get(),
+           (juce::Component*) velocityCurveSlider.get() })
+        c->getProperties().set ("Colour2", true);
+
+    // 16: the delay section.
+    delayOnButton.reset (makeToggle (juce::translate ("Delay")));
+    delayOnButton->changeTextOnClick = true;
+    addAndMakeVisible (delayOnButton.get());
+    for (auto* k : { &delaySpeedKnob, &delayDampingKnob, &delayModulationKnob, &delayFeedbackKnob,
+                     &delayMixKnob, &delayHighpassKnob })
+    {
+        *k = std::make_unique<TavoriKnob>();
+        addAndMakeVisible (k->get());
+    }
+    for (auto* b : { &delayLeftSpeedBox, &delayRightSpeedBox })
+    {
+        *b = std::make_unique<tessan::ZelComboBox> (false);
+        (*b)->addItemList (noteLengthNames, 1);
+        (*b)->drawOutline = true;
+        (*b)->getProperties().set ("Colour2", true);
+        addAndMakeVisible (b->get());
+    }
+
+    // 17: the chorus section.
+    chorusOnButton.reset (makeToggle (juce::translate ("Chorus")));
+    chorusOnButton->changeTextOnClick = true;
+    addAndMakeVisible (chorusOnButton.get());
+    for (auto* k : { &chorusDepthKnob, &chorusMixKnob, &chorusFeedbackKnob, &chorusPredelayKnob,
+                     &chorusRateKnob, &chorusLowpassKnob })
+    {
+        *k = std::make_unique<TavoriKnob>();
+        addAndMakeVisible (k->get());
+    }
+
+    // 18: the effect-rack screen keeps only its tab record; the centre screen shows the page.
+    effectRackScreen = std::make_unique<TabbedScreen>();
+    effectRackScreen->layout = TabbedScreen::barAtTop;
+    effectRackScreen->barRatio = effectRackBarRatio;
+    effectPage = std::make_unique<MultiFXComponent>();
+    effectRackScreen->addTab (juce::translate ("Effect Rack 1"), effectPage.get(), false);
+    effectRackScreen->setTabToShow (runtimeInt (state, "currentEffectRackTab"));
+    if (!effectRackScreen->listeners.contains (this))
+        effectRackScreen->listeners.add (this);
+
+    // 19
+    favouriteStar = FavouriteStar::createImage (64);
+    const auto* expansion = state.getStringParameter (EXPANSION);
+    const auto expansionName = expansion != nullptr ? expansion->value : juce::String();
+    const auto bankName = state.bankName;
+    const auto presetName = state.presetName;
+
+    // 20, 21
+    makeCentreTabButtons();
     scope = std::make_unique<StereoScope>();
-    addAndMakeVisible (scope.get());
+    centerScreen->addTab (centreTabButtons[0], scope.get(), false);
+    sequencerPage = std::make_unique<StepSequencerUI>();
+    centerScreen->addTab (centreTabButtons[1], sequencerPage.get(), false);
+
+    // 22
+    const auto presets = state.dataFolder.getChildFile ("Presets");
+    presetBrowser = std::make_unique<PresetBrowser> (
+        presets.getChildFile (expansionName), presets.getChildFile ("Favorites"), favouriteStar, bankName,
+        presetName, processor->libraryDownloader.get());
+    centerScreen->addTab (centreTabButtons[2], presetBrowser.get(), false);
+    centerScreen->addTab (centreTabButtons[3], effectPage.get(), false);
+
+    // 23
+    expansionsPage = std::make_unique<Expansions> (*processor);
+    presetBrowser->presetExtension = presetFileExtension;
 
     {
-        // The audio thread walks the list under the callback lock, and only while the flag is set.
+        // 24: the audio thread walks the list only while the flag is set.
         const juce::ScopedLock sl (processor->getCallbackLock());
         processor->audioListeners.addIfNotAlreadyThere (scope.get());
         processor->audioListenersEnabled.exchange (true);
     }
 
-    presetBox = std::make_unique<tessan::ZelComboBox> (false);
-    presetBox->setTextWhenNothingSelected ({});
-    presetBox->setTextWhenNoChoicesAvailable (juce::translate ("Select a Category (Bank) from the browser"));
-    presetBox->highlightOnHover = true;
-    presetBox->getProperties().set ("Colour2", true);
+    // 25
+    centerScreen->addTab (juce::translate ("Expansions"), expansionsPage.get(), true);
+    settingsPage = std::make_unique<SettingsComponent>();
+    centerScreen->addTab (centreTabButtons[4], settingsPage.get(), false);
+    savePage = std::make_unique<SavePage> (state);
+    centerScreen->addTab (juce::translate ("Save"), savePage.get(), true);
+    if (!savePage->listeners.contains (this))
+        savePage->addListener (this);
+
+    // 26
+    expansionsPage->list.content.getPackImagesFiles();
+    expansionsPage->list.content.buildGrid (&expansionsPage->list, &expansionsPage->list);
+
+    // 27
+    auto& generalTab = settingsPage->generalTab;
+    generalTab.setPluginStateAndMainUI (state, this);
+    auto& colourTab = settingsPage->colourTab;
+    colourTab.skinName = &generalTab.skinName;
+    colourTab.state = &state;
+    colourTab.mainUI = this;
+    colourTab.loadSkinSettingsAndSetColourSelectors (false);
+    generalTab.colourTab = &colourTab;
+    if (generalTab.settings != nullptr)
+        generalTab.rainbowToggle.setToggleState (generalTab.settings->getBoolAttribute ("Rainbow", false),
+                                                 juce::sendNotification);
+
+    // 28
+    if (!expansionsPage->list.listeners.contains (this))
+        expansionsPage->list.addListener (this);
+    expansionButton->setButtonText (expansionName);
+
+    // 29
+    centerScreen->setTabToShow (runtimeInt (state, "centerTab"));
+    if (!centerScreen->listeners.contains (this))
+        centerScreen->listeners.add (this);
+    centerScreen->barRatio = centreBarRatio;
+
+    // 30
+    bottomScreen->bindToState (state, this);
+    if (!bottomScreen->listeners.contains (this))
+        bottomScreen->listeners.add (this);
+    for (auto* b : bottomScreen->tabButtons)
+        addAndMakeVisible (b);
+
+    // 31, 32
+    connectSequencerPage();
+    if (!presetBrowser->listeners.contains (this))
+        presetBrowser->addListener (this);
+
+    // 33
+    for (auto* parameter : state.parameters)
+        parameter->addListener (this);
+
+    // 34
+    connectEffectPage();
+
+    // 35
+    for (auto* b : { previousPresetButton.get(), nextPresetButton.get(), savePresetButton.get() })
+        b->setClickingTogglesState (false);
+    for (auto id : { juce::TextButton::buttonColourId, juce::TextButton::buttonOnColourId })
+        expansionButton->setColour (id, juce::Colours::transparentBlack);
+
+    // 36
+    for (auto* m : { leftMeter.get(), rightMeter.get() })
+    {
+        m->setRange (meterFloorDb, 0.0, 0.0);
+        m->setValue (meterFloorDb, juce::dontSendNotification);
+    }
+
+    // 37
+    const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
+    if (!state.libraryFound.load())
+    {
+        findLibraryPage = std::make_unique<FindLibraryComponent>();
+        findLibraryPage->state = &state;
+        addAndMakeVisible (findLibraryPage.get());
+        findLibraryPage->setBounds (0, 0, window.getWidth(), window.getHeight());
+    }
+    setSize (window.getWidth(), window.getHeight());
+
+    // 38, 39
+    filterPanel->display.state = &state;
+    bindVoiceControlsToLayer (state.values[LAYERPAGE].toString());
+    state.bind (VOLUME, masterVolumeKnob.get());
+
+    // 40, 41
     presetBox->drawOutline = false;
-    presetBox->addListener (this);
-    addAndMakeVisible (presetBox.get());
+    startTimer (timerIntervalMs);
+    linkDestinationsToKnobs();
 
-    generalTab = std::make_unique<GeneralTab>();
-    addAndMakeVisible (generalTab.get());
-    generalTab->setPluginStateAndMainUI (state, this);
+    // 42: the envelope knobs stop at 8 s whatever the parameters allow.
+    masterAttackKnob->setRange (0.0, 8.0, 0.0);
+    masterDecayKnob->setRange (0.0, 8.0, 0.0);
+    masterReleaseKnob->setRange (0.001, 8.0, 0.0);
+    for (auto* k :
+         { masterAttackKnob.get(), masterDecayKnob.get(), masterSustainKnob.get(), masterReleaseKnob.get() })
+        k->setSkewFactor (0.5, false);
+    pitchWheelKnob->returnsToCentre = true;
+    pitchWheelKnob->addListener (pitchWheelKnob.get());
 
-    keys = std::make_unique<Keys> (*processor);
-    addAndMakeVisible (keys.get());
+    // 43, 44
+    setComponentIds();
+    glowEffect = std::make_unique<juce::GlowEffect>();
+    glowEffect->setGlowProperties (2.0f, juce::Colours::white);
 
-    downloadBar = std::make_unique<juce::ProgressBar> (shownDownloadProgress);
-    addChildComponent (downloadBar.get());
-    downloadStatus =
-        std::make_unique<juce::Label> ("downloadStatus", juce::translate ("Downloading the library..."));
-    downloadStatus->setFont (juce::Font (16.0f));
-    downloadStatus->setColour (juce::Label::textColourId, juce::Colours::white);
-    addChildComponent (downloadStatus.get());
+    // 45: the skin loader comes with the skins; 46
+    if (auto* meter = findMeter())
+        meter->addListener (this);
+
+    // 47, 48
+    setTooltips();
+    processor->addDownloadManagerListener (this);
+
+    // 49: the box keeps listing every bank until the browser's reports fill it.
+    refillPresetBox();
+    presetBrowser->setCurrentBank (state.bankName, false);
+    presetBox->setText (state.presetName, juce::dontSendNotification);
+    state.addStringParameterListener (REVERB_IR_NAME, this);
+
+    // 50, 51
+    updateReverbAlgorithmControls();
+    createPositionsButton->setVisible (false);
+    processor->mainWindowOpen = true;
+    setWantsKeyboardFocus (true);
+
     retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
     {
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, {},
@@ -90,10 +451,6 @@ MainUI::MainUI (tessan::PluginState& s)
                                                         retry();
                                                 }));
     };
-    // Each once: the downloader's manager reports to the window.
-    processor->addDownloadManagerListener (this);
-    updateDownloadBar();
-
     audioDeviceNotice = std::make_unique<juce::Label> (
         "audioDeviceNotice",
         juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
@@ -105,78 +462,144 @@ MainUI::MainUI (tessan::PluginState& s)
     audioDeviceNotice->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe0b040));
     audioDeviceNotice->setColour (juce::Label::textColourId, juce::Colours::black);
     addChildComponent (audioDeviceNotice.get());
-
-    const auto window = TavoriAudioProcessorEditor::readWindowSize (state);
-    if (!state.libraryFound.load())
-    {
-        findLibraryPage = std::make_unique<FindLibraryComponent>();
-        findLibraryPage->state = &state;
-        addAndMakeVisible (findLibraryPage.get());
-        findLibraryPage->setBounds (0, 0, window.getWidth(), window.getHeight());
-    }
-    setSize (window.getWidth(), window.getHeight());
-
-    state.bind (PITCH_WHEEL, pitchWheelKnob.get());
-    state.bind (MOD_WHEEL, modWheelKnob.get());
-
-    startTimer (timerIntervalMs);
-
-    if (auto* meter = findMeter())
-        meter->addListener (this);
-
-    // The browser would report its current bank here; the box lists all of them.
-    refillPresetBox();
-    presetBox->setText (state.presetName, juce::dontSendNotification);
-
-    state.addStringParameterListener (REVERB_IR_NAME, this);
-
-    processor->mainWindowOpen = true;
-    setWantsKeyboardFocus (true);
     updateAudioDeviceNotice();
+}
+
+void MainUI::makeCentreTabButtons()
+{
+    static const char* const captions[] = { "Scope", "Seq", "Browser", "Effects", "Settings" };
+    for (int i = 0; i < 5; ++i)
+    {
+        centreTabButtons[i] = makeToggle (juce::translate (captions[i]));
+        addAndMakeVisible (centreTabButtons[i]);
+    }
+}
+
+void MainUI::connectSequencerPage()
+{
+    auto& page = *sequencerPage;
+    page.state = &state;
+    page.processor = processor;
+    page.lockButton.setToggleState (processor->sequencerLocked, juce::dontSendNotification);
+    page.steps = &state.sequencerSteps;
+    page.display.state = &state;
+    page.display.steps = &state.sequencerSteps;
+    page.display.stepsSlider = &page.stepsKnob;
+    if (!page.display.listeners.contains (&page))
+        page.display.addListener (&page);
+    state.sequencerSteps.removeListener (&page);
+    state.sequencerSteps.addListener (&page);
+    state.bind (SEQ_ON, &page.sequencerOnButton);
+    state.bind (SEQ_SPEED, &page.speedKnob);
+    state.bind (SEQ_STEPS, &page.stepsKnob);
+    state.bind (SEQ_ARP_MODE, &page.arpModeBox);
+    state.bind (SEQ_RETRIG, &page.retrigButton);
+    state.bind (SEQ_HUMANIZE, &page.humanizeButton);
+    page.createSequencerPresetFileList();
+    if (state.dataFolder != juce::File())
+        page.sequenceFolder = state.dataFolder.getChildFile ("Sequencer");
+    page.presetButton.setButtonText (state.sequencerSteps.name);
+}
+
+void MainUI::connectEffectPage()
+{
+    // The page takes the rack's order, makes a tab and a panel per effect,
+    // binds the switches and shows the stored effect.
+    effectPage->bindToState (state, EFFECT_RACK);
 }
 
 MainUI::~MainUI()
 {
+    // 1
     juce::PopupMenu::dismissAllActiveMenus();
     stopTimer();
 
+    // 2
+    if (auto* downloader = processor->libraryDownloader.get())
+    {
+        stopPresetListing();
+        downloader->onAvailablePresets = nullptr;
+        downloader->manager.removeListener (this);
+    }
+
+    // 3
+    if (processor->expansionInstaller.listener == this)
+        processor->expansionInstaller.listener = nullptr;
     processor->mainWindowOpen = false;
-    if (processor->libraryDownloader != nullptr)
-        processor->libraryDownloader->manager.removeListener (this);
 
     {
-        // A host may close the window while it plays: once this returns, no
-        // block is still calling the scope deleted below.
-        const juce::ScopedLock sl (processor->getCallbackLock());
+        // 4: the flag first; the lock then waits out a block that read it
+        // just before, so no block still calls the scope deleted below.
         processor->audioListenersEnabled.exchange (false);
+        const juce::ScopedLock sl (processor->getCallbackLock());
         processor->audioListeners.removeAllInstancesOf (scope.get());
     }
 
+    // 5
     if (auto* reverbIr = state.getStringParameter (REVERB_IR_NAME))
         reverbIr->removeListener (this);
 
-    // No parameter may keep a pointer to a widget deleted below.
+    // 6: no parameter may keep a pointer to a widget deleted below.
     for (auto* parameter : state.parameters)
         parameter->unbindComponents();
+    for (auto* order : state.effectRackOrders)
+        order->listeners.clear();
+    effectPage->rackOrder = nullptr;
 
+    // 7
+    for (auto* id : { &FILTER_CUTOFF, &FILTER_RES, &FILTER_TYPE })
+        state.removeParameterListener (*id, &filterPanel->display);
+
+    // 8
+    for (auto* parameter : state.parameters)
+        parameter->removeListener (this);
     if (auto* meter = findMeter())
         meter->removeListener (this);
     state.removeListener (this);
-    presetBox->removeListener (this);
+    state.sequencerSteps.removeListener (sequencerPage.get());
 
-    missingInstrumentPage.reset();
-    findLibraryPage.reset();
-    downloadBar.reset();
-    downloadStatus.reset();
-    audioDeviceNotice.reset();
-    keys.reset();
-    generalTab.reset();
+    // 9: the centre screen's pages go with their owners below; the screen first.
+    centerScreen.reset();
+    filterPanel.reset();
+    masterAttackKnob.reset();
+    masterDecayKnob.reset();
+    masterSustainKnob.reset();
+    masterReleaseKnob.reset();
+    masterVolumeKnob.reset();
     presetBox.reset();
-    scope.reset();
+    driveKnob.reset();
+    bottomScreen.reset();
+    glideTimeKnob.reset();
     pitchWheelKnob.reset();
     modWheelKnob.reset();
+    monoButton.reset();
+    legatoButton.reset();
+    expansionButton.reset();
+    previousPresetButton.reset();
+    nextPresetButton.reset();
+    savePresetButton.reset();
     leftMeter.reset();
     rightMeter.reset();
+    missingInstrumentPage.reset();
+    audioDeviceNotice.reset();
+}
+
+void MainUI::stopPresetListing()
+{
+    auto* downloader = processor->libraryDownloader.get();
+    auto* pool = downloader != nullptr ? downloader->getPool() : nullptr;
+    if (pool == nullptr)
+        return;
+    // The job calls the callback destroyed next: it must have stopped first,
+    // however long that takes, not merely been asked to.
+    struct ListingJobs : juce::ThreadPool::JobSelector
+    {
+        bool isJobSuitable (juce::ThreadPoolJob* job) override
+        {
+            return job->getJobName() == "AvailablePresets";
+        }
+    } listingJobs;
+    pool->removeAllJobs (true, -1, &listingJobs);
 }
 
 tessan::LevelMeter* MainUI::findMeter() const
@@ -187,53 +610,485 @@ tessan::LevelMeter* MainUI::findMeter() const
     return nullptr;
 }
 
+void MainUI::bindVoiceControlsToLayer (juce::String)
+{
+    auto& f = *filterPanel;
+    state.bind (FILTER_CUTOFF, &f.cutoffKnob);
+    state.bind (FILTER_RES, &f.resonanceKnob);
+    state.bind (FILTER_TYPE, &f.typeKnob);
+    state.bind (FILTER_SLOPE, &f.slopeBox);
+    f.slopeText = f.slopeBox.getText();
+    state.bind (FILTER_ATTACK, &f.attackKnob);
+    state.bind (FILTER_DECAY, &f.decayKnob);
+    state.bind (FILTER_SUSTAIN, &f.sustainKnob);
+    state.bind (FILTER_RELEASE, &f.releaseKnob);
+    state.bind (FILTER_ENV_AMOUNT, &f.envAmountKnob);
+    for (auto* id : { &FILTER_CUTOFF, &FILTER_RES, &FILTER_TYPE })
+        state.addParameterListener (*id, &f.display);
+
+    state.bind (ENV_ATTACK, masterAttackKnob.get());
+    state.bind (ENV_DECAY, masterDecayKnob.get());
+    state.bind (ENV_SUSTAIN, masterSustainKnob.get());
+    state.bind (ENV_RELEASE, masterReleaseKnob.get());
+    state.bind (MASTER_DRIVE, driveKnob.get());
+    state.bind (PAN, panKnob.get());
+    state.bind (MAKEUP_GAIN, outputGainKnob.get());
+    state.bind (MOD_WHEEL, modWheelKnob.get());
+    state.bind (PITCH_WHEEL, pitchWheelKnob.get());
+    state.bind (PORTAMENTO, glideTimeKnob.get());
+    state.bind (NUMBER_OF_VOICES, polyphonySlider.get());
+    state.bind (PITCH_WHEEL_RANGE, pitchRangeSlider.get());
+    state.bind (GLIDE_ALWAYS, alwaysGlideButton.get());
+    state.bind (MONO_POLY, monoButton.get());
+    state.bind (LEGATO, legatoButton.get());
+    state.bind (VELOCITY, velocityButton.get());
+    state.bind (VEL_CURVE, velocityCurveSlider.get());
+
+    if (auto* mono = state.getParameter (MONO_POLY))
+        polyphonySlider->setEnabled (mono->getValue() == 0.0f);
+
+    const auto linkSlider = [this] (const juce::String& id, juce::Slider* s)
+    {
+        if (auto* p = state.getParameter (id))
+            p->bindLinked (s);
+    };
+    const auto linkButton = [this] (const juce::String& id, juce::Button* b)
+    {
+        if (auto* p = state.getParameter (id))
+            p->bindLinked (b);
+    };
+    const auto linkBox = [this] (const juce::String& id, juce::ComboBox* c)
+    {
+        if (auto* p = state.getParameter (id))
+            p->bindLinked (c);
+    };
+
+    linkButton (REVERB_ONOFF, reverbOnButton.get());
+    linkBox (REVERB_ALGORITHM, reverbAlgorithmBox.get());
+    linkSlider (REVERB_PRE_DELAY, reverbPreDelayKnob.get());
+    linkSlider (REVERB_WIDTH, reverbWidthKnob.get());
+    linkSlider (REVERB_SIZE, reverbSizeKnob.get());
+    linkSlider (REVERB_HIGHCUT, reverbLowpassKnob.get());
+    linkSlider (REVERB_DAMPING, reverbDampingKnob.get());
+    linkSlider (REVERB_MIX, reverbMixKnob.get());
+    {
+        const auto* irName = state.getStringParameter (REVERB_IR_NAME);
+        const auto text = irName != nullptr ? irName->value : juce::String();
+        if (impulseResponseButton->getButtonText() != text)
+        {
+            impulseResponseButton->setButtonText (text);
+            impulseResponseButton->repaint();
+        }
+    }
+    linkButton (DELAY_ONOFF, delayOnButton.get());
+    linkSlider (DELAY_SPEED, delaySpeedKnob.get());
+    linkSlider (DELAY_FEED, delayFeedbackKnob.get());
+    linkSlider (DELAY_MIX, delayMixKnob.get());
+    linkSlider (DELAY_DAMPING, delayDampingKnob.get());
+    linkSlider (DELAY_MODULATION, delayModulationKnob.get());
+    linkSlider (DELAY_LOWCUT, delayHighpassKnob.get());
+    linkBox (DELAY_LEFT_SPEED, delayLeftSpeedBox.get());
+    linkBox (DELAY_RIGHT_SPEED, delayRightSpeedBox.get());
+    linkButton (CHORUS_ONOFF, chorusOnButton.get());
+    linkSlider (CHORUS_PREDELAY, chorusPredelayKnob.get());
+    linkSlider (CHORUS_MIX, chorusMixKnob.get());
+    linkSlider (CHORUS_DEPTH, chorusDepthKnob.get());
+    linkSlider (CHORUS_RATE, chorusRateKnob.get());
+    linkSlider (CHORUS_FEEDBACK, chorusFeedbackKnob.get());
+    linkSlider (CHORUS_LOWPASS, chorusLowpassKnob.get());
+}
+
+void MainUI::linkDestinationsToKnobs()
+{
+    auto* matrix = state.matrixState.get();
+    if (matrix == nullptr)
+        return;
+    const std::pair<tessan::Knob*, int> links[] = {
+        { panKnob.get(), 22 },
+        { masterVolumeKnob.get(), 21 },
+        { driveKnob.get(), 19 },
+        { masterAttackKnob.get(), 1 },
+        { masterDecayKnob.get(), 2 },
+        { masterSustainKnob.get(), 3 },
+        { masterReleaseKnob.get(), 4 },
+        { &filterPanel->cutoffKnob, 7 },
+        { &filterPanel->resonanceKnob, 8 },
+        { &filterPanel->envAmountKnob, 9 },
+        { &filterPanel->attackKnob, 11 },
+        { &filterPanel->decayKnob, 12 },
+        { &filterPanel->sustainKnob, 13 },
+        { &filterPanel->releaseKnob, 14 },
+        { reverbPreDelayKnob.get(), 23 },
+        { reverbSizeKnob.get(), 24 },
+        { reverbWidthKnob.get(), 25 },
+        { reverbMixKnob.get(), 26 },
+        { reverbLowpassKnob.get(), 27 },
+        { reverbDampingKnob.get(), 28 },
+        { chorusPredelayKnob.get(), 40 },
+        { chorusRateKnob.get(), 41 },
+        { chorusDepthKnob.get(), 42 },
+        { chorusMixKnob.get(), 43 },
+        { chorusFeedbackKnob.get(), 44 },
+        { chorusLowpassKnob.get(), 45 },
+        { delaySpeedKnob.get(), 46 },
+        { delayFeedbackKnob.get(), 47 },
+        { delayDampingKnob.get(), 48 },
+        { delayMixKnob.get(), 49 },
+        { delayHighpassKnob.get(), 50 },
+        { delayModulationKnob.get(), 51 },
+    };
+    for (const auto& [knob, destination] : links)
+    {
+        knob->modulationValue = &matrix->destinationValues[destination];
+        knob->modulationIsProportion = true;
+    }
+    auto& display = filterPanel->display;
+    display.cutoffModulation = &matrix->destinationValues[7];
+    display.resonanceModulation = &matrix->destinationValues[8];
+    display.cutoffParameter = state.getParameter (FILTER_CUTOFF);
+    display.resonanceParameter = state.getParameter (FILTER_RES);
+}
+
+void MainUI::setComponentIds()
+{
+    sourceNames = {
+        {}, ADSR_ENV1, ADSR_ENV2, LFO1, LFO2, EXPRESSION1, EXPRESSION2, EXPRESSION3, EXPRESSION4
+    };
+    destinationNames.clearQuick();
+    for (auto* id : destinationIds)
+        destinationNames.add (id != nullptr ? *id : juce::String());
+
+    masterVolumeKnob->setComponentID (MASTER_LEVEL);
+    driveKnob->setComponentID (MASTER_DRIVE);
+    panKnob->setComponentID (PAN);
+    masterAttackKnob->setComponentID (ENV_ATTACK);
+    masterDecayKnob->setComponentID (ENV_DECAY);
+    masterSustainKnob->setComponentID (ENV_SUSTAIN);
+    masterReleaseKnob->setComponentID (ENV_RELEASE);
+    filterPanel->cutoffKnob.setComponentID (FILTER_CUTOFF);
+    filterPanel->resonanceKnob.setComponentID (FILTER_RES);
+    filterPanel->envAmountKnob.setComponentID (FILTER_ENV_AMOUNT);
+    filterPanel->attackKnob.setComponentID (FILTER_ATTACK);
+    filterPanel->decayKnob.setComponentID (FILTER_DECAY);
+    filterPanel->sustainKnob.setComponentID (FILTER_SUSTAIN);
+    filterPanel->releaseKnob.setComponentID (FILTER_RELEASE);
+    reverbPreDelayKnob->setComponentID (REVERB_PRE_DELAY);
+    reverbSizeKnob->setComponentID (REVERB_SIZE);
+    reverbWidthKnob->setComponentID (REVERB_WIDTH);
+    reverbDampingKnob->setComponentID (REVERB_DAMPING);
+    reverbLowpassKnob->setComponentID (REVERB_HIGHCUT);
+    reverbMixKnob->setComponentID (REVERB_MIX);
+    chorusDepthKnob->setComponentID (CHORUS_DEPTH);
+    chorusMixKnob->setComponentID (CHORUS_MIX);
+    chorusFeedbackKnob->setComponentID (CHORUS_FEEDBACK);
+    chorusPredelayKnob->setComponentID (CHORUS_PREDELAY);
+    chorusRateKnob->setComponentID (CHORUS_RATE);
+    chorusLowpassKnob->setComponentID (CHORUS_LOWPASS);
+    delaySpeedKnob->setComponentID (DELAY_SPEED);
+    delayDampingKnob->setComponentID (DELAY_DAMPING);
+    delayModulationKnob->setComponentID (DELAY_MODULATION);
+    delayFeedbackKnob->setComponentID (DELAY_FEED);
+    delayMixKnob->setComponentID (DELAY_MIX);
+    delayHighpassKnob->setComponentID (DELAY_LOWCUT);
+}
+
+void MainUI::setTooltips()
+{
+    alwaysGlideButton->setTooltip (
+        juce::translate ("When OFF portamento pitch glide will only happen on overlapping notes. When ON the "
+                         "pitch will always glide "
+                         "from the previously played note. **Requires portamento time to be set**"));
+    glideTimeKnob->setTooltip (
+        juce::translate ("Portamento glide time between overlapping notes, or all notes when Always is ON."));
+    monoButton->setTooltip (juce::translate ("When Mono is ON Tavori will use one voice only, the voices "
+                                             "control is disabled while in mono mode."));
+    pitchRangeSlider->setTooltip (juce::translate ("Range of the pitch wheel in semitones."));
+    polyphonySlider->setTooltip (juce::translate (
+        "Set the number of polyphonic voices for Tavori. Keep this as low as possible to save CPU. "
+        "High voices and long Envelope release times can make the CPU rise fast."));
+    expansionButton->setTooltip (
+        juce::translate ("Click to select another Expansion or access your Favorites."));
+    presetBox->setTooltip (juce::translate (
+        "A list of presets from the currently selected category. Use the Browser in the screen to "
+        "select different categories. Or browse easily with the previous and next buttons."));
+    previousPresetButton->setTooltip (juce::translate ("Load the previous preset in the list."));
+    nextPresetButton->setTooltip (juce::translate ("Load the next preset in the list."));
+    driveKnob->setTooltip (juce::translate ("Overdrive the entire output of the synth."));
+    masterVolumeKnob->setTooltip (
+        juce::translate ("Set the overall volume of the synth. Range is in decibels."));
+    masterAttackKnob->setTooltip (juce::translate ("Attack time for the level of each note played."));
+    masterDecayKnob->setTooltip (juce::translate ("Decay time for the level of each note played."));
+    masterSustainKnob->setTooltip (juce::translate ("Sustain level for each note played."));
+    masterReleaseKnob->setTooltip (juce::translate ("Release time for the level of each note played."));
+    savePresetButton->setTooltip (
+        juce::translate ("Save your current settings as a preset in the Custom expansion"));
+    velocityButton->setTooltip (juce::translate (
+        "When On the output level of Tavori will respond to the velocity of your keyboard. When Off, Tavori "
+        "will "
+        "play at full velocity all the time. Can be useful for sounds where you want the level to remain "
+        "constant "
+        "while playing. When Off velocity can still be routed to destinations within the Expression tab."));
+    velocityCurveSlider->setTooltip (juce::translate (
+        "Velocity Curve. Set a curve for the velocity response. Can make the velocity respond more naturally "
+        "and "
+        "may sound better than a linear response. The curve only affects the velocity level of the master "
+        "output."));
+    panKnob->setTooltip (juce::translate ("Pan the output to the left or right"));
+    reverbPreDelayKnob->setTooltip (juce::translate (
+        "Reverb preDelay. Sets a delay before the full reflections of the reverb start. Predelays make the "
+        "reverberation space seem larger because it takes longer for the main reflections to 'bounce' off "
+        "the "
+        "walls of the space."));
+    reverbAlgorithmBox->setTooltip (juce::translate (
+        "Change the algorithm of the reverb. Plate recreates the sound of a real hardware plate reverb while "
+        "Room "
+        "simulates a large or small room. Convolution takes the impulse response of a real world space and "
+        "applies it to the signal."));
+    reverbSizeKnob->setTooltip (juce::translate ("Set the size of the reverb space."));
+    reverbWidthKnob->setTooltip (
+        juce::translate ("Makes the reverb tail either mono at 0% or fully stereo at 100%."));
+    reverbMixKnob->setTooltip (juce::translate (
+        "Mix the original signal with the reverb tail. 0% means the signal passes through with no "
+        "reverberation. 100% means only the reverb will pass."));
+    reverbDampingKnob->setTooltip (
+        juce::translate ("Sets the level that high frequencies will fade from the reverb tail."));
+    reverbLowpassKnob->setTooltip (juce::translate (
+        "Cuts high frequency content from the signal before entering the reverb algorithm."));
+    impulseResponseButton->setTooltip (juce::translate (
+        "Select a different Impulse response. Drag and drop your own impulse responses here to add "
+        "your own, must be wav files."));
+    delayLeftSpeedBox->setTooltip (
+        juce::translate ("Set the speed in beats per bar for only the left channel."));
+    delayRightSpeedBox->setTooltip (
+        juce::translate ("Set the speed in beats per bar for only the right channel."));
+    delayMixKnob->setTooltip (
+        juce::translate ("Mix the original none delayed signal with the delayed signal."));
+    delayFeedbackKnob->setTooltip (juce::translate (
+        "Feeds the output of the delay back into the input. Sets the same feedback amount for both "
+        "left and right channels."));
+    delayDampingKnob->setTooltip (juce::translate ("Controls the rate at which high frequencies are dampened "
+                                                   "in the delay. Makes it sound more natural."));
+    delaySpeedKnob->setTooltip (
+        juce::translate ("Speed of the delay in beats per Bar. Sets the speed the same for the left and "
+                         "right channels. Use the Left "
+                         "and Right controls above to set the speed individualy for each channels."));
+    delayHighpassKnob->setTooltip (juce::translate ("Cut the lower frequencies from the delays"));
+    delayModulationKnob->setTooltip (juce::translate ("Adds a chorus effect to the delays."));
+    chorusRateKnob->setTooltip (juce::translate ("Speed of the Chorus effect."));
+    chorusDepthKnob->setTooltip (
+        juce::translate ("Depth of the chorus effect. Higher values will give a more intense effect."));
+    chorusPredelayKnob->setTooltip (juce::translate ("Time it takes for the chorus to fully take effect."));
+    chorusMixKnob->setTooltip (juce::translate ("Mix the dry and wet signal. 0% is the original signal "
+                                                "without chorus. 100% means a completely chorused "
+                                                "signal."));
+    chorusFeedbackKnob->setTooltip (juce::translate ("Feedback the output back to the input."));
+    chorusLowpassKnob->setTooltip (juce::translate ("Allow the frequencies below to pass untouched by the "
+                                                    "Chorus. Useful to keep the fundamental frequency "
+                                                    "intact."));
+}
+
+void MainUI::updateReverbAlgorithmControls()
+{
+    const bool convolver = reverbAlgorithmBox->getSelectedId() == convolverItemId;
+    impulseResponseButton->setVisible (convolver);
+    reverbSizeKnob->setEnabled (!convolver);
+    reverbDampingKnob->setEnabled (!convolver);
+}
+
 void MainUI::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xff161616));
-
-    // Bar sliders draw only their value and the scope only its traces; the
-    // wells show where the wheels, meters and scope are at rest.
-    const std::initializer_list<juce::Component*> atRest{ pitchWheelKnob.get(), modWheelKnob.get(),
-                                                          leftMeter.get(), rightMeter.get(), scope.get() };
-    for (auto* c : atRest)
+    if (backgroundImage.isValid())
     {
-        const auto well = c->getBounds().toFloat().expanded (2.0f);
-        g.setColour (juce::Colour (0xff2c2c2c));
-        g.fillRoundedRectangle (well, 3.0f);
-        g.setColour (juce::Colour (0xff444444));
-        g.drawRoundedRectangle (well, 3.0f, 1.0f);
+        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+        return;
     }
+
+    // Until the skin's background: wells behind the sections.
+    g.setColour (juce::Colour (0xff222222));
+    for (auto* c : { (juce::Component*) centerScreen.get(), (juce::Component*) filterPanel.get(),
+                     (juce::Component*) bottomScreen.get() })
+        g.fillRoundedRectangle (c->getBounds().toFloat().expanded (4.0f), 6.0f);
+    for (const auto& area :
+         { juce::Rectangle<int> (440, 690, 1100, 250), juce::Rectangle<int> (1560, 80, 220, 860),
+           juce::Rectangle<int> (20, 890, 400, 60) })
+        g.fillRoundedRectangle (area.toFloat(), 6.0f);
+    g.setColour (juce::Colours::white.withAlpha (0.6f));
+    g.setFont (16.0f);
+    g.drawText (juce::translate ("Reverb"), 450, 692, 350, 20, juce::Justification::centredLeft);
+    g.drawText (juce::translate ("Delay"), 816, 692, 350, 20, juce::Justification::centredLeft);
+    g.drawText (juce::translate ("Chorus"), 1182, 692, 350, 20, juce::Justification::centredLeft);
+
+    // Each knob's parameter name under it.
+    g.setFont (12.0f);
+    for (auto* c : getChildren())
+        if (auto* knob = dynamic_cast<tessan::Knob*> (c);
+            knob != nullptr && knob->isVisible() && knob->getSliderStyle() != juce::Slider::LinearBarVertical)
+            g.drawText (knob->getName(),
+                        knob->getBounds().withY (knob->getBottom() - 2).withHeight (14).expanded (12, 0),
+                        juce::Justification::centred, true);
 }
 
 void MainUI::resized()
 {
-    // The skin's layout file takes over these places once it is read.
-    scope->setBounds (100, 60, 1500, 300);
-    generalTab->setBounds (100, 400, 1500, 500);
-    leftMeter->setBounds (1680, 60, 40, 840);
-    rightMeter->setBounds (1730, 60, 40, 840);
-    pitchWheelKnob->setBounds (20, 980, 70, 280);
-    modWheelKnob->setBounds (100, 980, 70, 280);
-    keys->setBounds (190, 960, 1590, 320);
-    presetBox->setBounds (readPosition (state, "Preset", { 650, 8, 500, 44 }));
-    downloadBar->setBounds (readPosition (state, "DownloadBar", { 650, 54, 500, 8 }));
-    downloadStatus->setBounds (readPosition (state, "DownloadStatus", { 1160, 40, 400, 24 }));
+    // Fallback places on the 1800 x 1300 window until the skin's layout
+    // takes over; a positions key, where the skin has one, wins.
+    const auto place = [this] (juce::Component* c, const char* key, juce::Rectangle<int> fallback)
+    {
+        if (c != nullptr)
+            c->setBounds (key != nullptr ? readPosition (state, key, fallback) : fallback);
+    };
+
+    place (presetBox.get(), "Preset", { 650, 8, 500, 44 });
+    place (previousPresetButton.get(), "PrevPreset", { 596, 8, 48, 44 });
+    place (nextPresetButton.get(), "NextPreset", { 1156, 8, 48, 44 });
+    place (savePresetButton.get(), "SavePreset", { 1210, 8, 80, 44 });
+    place (quickSaveButton.get(), nullptr, { 1296, 8, 120, 44 });
+    place (expansionButton.get(), "Expansion", { 300, 8, 290, 44 });
+    place (downloadProgressBar.get(), nullptr, { 650, 54, 500, 10 });
+    place (&statusLabel, nullptr, { 1160, 50, 400, 24 });
+    place (reloadPositionsButton.get(), nullptr, { 1760, 8, 30, 20 });
+    place (createPositionsButton.get(), nullptr, { 1600, 8, 150, 20 });
+
+    place (filterPanel.get(), nullptr, { 20, 80, 400, 800 });
+
+    place (centerScreen.get(), nullptr, { 440, 80, 1100, 560 });
+    static const char* const centreKeys[] = { "Scope", "Seq", "Browser", "Effects", "Settings" };
+    for (int i = 0; i < 5; ++i)
+        if (centerScreen != nullptr && i < centerScreen->tabButtons.size())
+        {
+            // Tabs 4 and 6 are the text tabs; the image buttons are 0-3 and 5.
+            auto* button = centerScreen->tabButtons[i < 4 ? i : 5];
+            place (button, centreKeys[i], { 440 + i * 130, 645, 124, 38 });
+        }
+
+    // The master section down the right.
+    place (masterAttackKnob.get(), "MasterAttack", { 1570, 100, 95, 95 });
+    place (masterDecayKnob.get(), "MasterDecay", { 1675, 100, 95, 95 });
+    place (masterSustainKnob.get(), "MasterSustain", { 1570, 215, 95, 95 });
+    place (masterReleaseKnob.get(), "MasterRelease", { 1675, 215, 95, 95 });
+    place (masterVolumeKnob.get(), "MasterVol", { 1570, 340, 95, 95 });
+    place (driveKnob.get(), "MasterDrive", { 1675, 340, 95, 95 });
+    place (panKnob.get(), "MasterPan", { 1570, 455, 95, 95 });
+    place (outputGainKnob.get(), nullptr, { 1675, 455, 95, 95 });
+    place (leftMeter.get(), "LeftMeter", { 1620, 580, 40, 290 });
+    place (rightMeter.get(), "RightMeter", { 1680, 580, 40, 290 });
+
+    // The reverb, delay and chorus sections under the centre screen.
+    const auto section = [&place] (int x, std::initializer_list<std::pair<juce::Component*, const char*>> top,
+                                   std::initializer_list<std::pair<juce::Component*, const char*>> knobs)
+    {
+        int tx = x;
+        for (const auto& [c, key] : top)
+        {
+            place (c, key, { tx, 716, 112, 32 });
+            tx += 118;
+        }
+        int k = 0;
+        for (const auto& [c, key] : knobs)
+        {
+            place (c, key, { x + (k % 3) * 118, 754 + (k / 3) * 92, 76, 76 });
+            ++k;
+        }
+    };
+    section (450,
+             { { reverbOnButton.get(), "ReverbOn" },
+               { reverbAlgorithmBox.get(), "ReverbAlgo" },
+               { impulseResponseButton.get(), "ReverbIR" } },
+             { { reverbPreDelayKnob.get(), "ReverbPreDelay" },
+               { reverbSizeKnob.get(), "ReverbSize" },
+               { reverbWidthKnob.get(), "ReverbWidth" },
+               { reverbDampingKnob.get(), "ReverbDamping" },
+               { reverbLowpassKnob.get(), "ReverbLowpass" },
+               { reverbMixKnob.get(), "ReverbMix" } });
+    section (816,
+             { { delayOnButton.get(), "DelayOn" },
+               { delayLeftSpeedBox.get(), "DelayLeftSpeed" },
+               { delayRightSpeedBox.get(), "DelayRightSpeed" } },
+             { { delaySpeedKnob.get(), "DelaySpeed" },
+               { delayFeedbackKnob.get(), "DelayFeedback" },
+               { delayMixKnob.get(), "DelayMix" },
+               { delayDampingKnob.get(), "DelayDamping" },
+               { delayModulationKnob.get(), "DelayMod" },
+               { delayHighpassKnob.get(), "DelayHighpass" } });
+    section (1182, { { chorusOnButton.get(), "ChorusOn" } },
+             { { chorusPredelayKnob.get(), "ChorusPredelay" },
+               { chorusMixKnob.get(), "ChorusMix" },
+               { chorusDepthKnob.get(), "ChorusDepth" },
+               { chorusRateKnob.get(), "ChorusRate" },
+               { chorusFeedbackKnob.get(), "ChorusFeedback" },
+               { chorusLowpassKnob.get(), "ChorusLowpass" } });
+
+    // The voice settings under the filter panel.
+    place (polyphonySlider.get(), "Polyphony", { 26, 894, 60, 52 });
+    place (pitchRangeSlider.get(), "PitchRange", { 92, 894, 60, 52 });
+    place (glideTimeKnob.get(), "GlideTime", { 158, 894, 52, 52 });
+    place (alwaysGlideButton.get(), "AlwaysGlide", { 214, 900, 64, 40 });
+    place (monoButton.get(), "Mono", { 282, 900, 60, 40 });
+    place (velocityButton.get(), "Velocity", { 1600, 888, 140, 40 });
+    place (velocityCurveSlider.get(), "VelCurve", { 346, 894, 68, 52 });
+
+    // The wheels and the lower tab screen.
+    place (pitchWheelKnob.get(), "PitchWheel", { 20, 1010, 70, 270 });
+    place (modWheelKnob.get(), "ModWheel", { 100, 1010, 70, 270 });
+    if (bottomScreen != nullptr)
+    {
+        static const char* const lowerKeys[] = { "Keys", "Gestra", "ADSR", "LFO", "Sample" };
+        for (int i = 0; i < bottomScreen->tabButtons.size() && i < 5; ++i)
+            place (bottomScreen->tabButtons[i], lowerKeys[i], { 190 + i * 130, 962, 124, 38 });
+        place (bottomScreen.get(), nullptr, { 190, 1004, 1590, 286 });
+    }
+
     // Clear of the notice pages' close button at the top right.
-    audioDeviceNotice->setBounds (100, 60, 1250, 90);
+    place (audioDeviceNotice.get(), nullptr, { 100, 60, 1250, 90 });
     for (juce::Component* page :
          { (juce::Component*) findLibraryPage.get(), (juce::Component*) missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
 }
 
+void MainUI::tabSelected (TabbedScreen* screen, int index)
+{
+    if (screen == centerScreen.get())
+        state.values.set ("centerTab", index);
+    else if (screen == effectRackScreen.get())
+        state.values.set ("currentEffectRackTab", index);
+    else if (screen == bottomScreen.get())
+        state.values.set ("bottomTab", index);
+}
+
+void MainUI::parameterChanged (tessan::ZelAudioParameter& parameter)
+{
+    // Mono plays one voice: the voice count means nothing meanwhile.
+    if (parameter.parameterID == MONO_POLY && polyphonySlider != nullptr)
+        polyphonySlider->setEnabled (parameter.getValue() == 0.0f);
+}
+
 bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    return keys->keyPressed (key);
+    return bottomScreen->keys->keyPressed (key);
 }
 
 bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
 {
-    return keys->keyStateChanged (isKeyDown);
+    return bottomScreen->keys->keyStateChanged (isKeyDown);
+}
+
+void MainUI::buttonClicked (juce::Button* button)
+{
+    if (button == previousPresetButton.get())
+        presetBrowser->previousPreset();
+    else if (button == nextPresetButton.get())
+        presetBrowser->nextPreset();
+    else if (button == savePresetButton.get())
+        centerScreen->setTabToShow (6);
+    else if (button == expansionButton.get())
+        centerScreen->setTabToShow (4);
+}
+
+void MainUI::IRDropped (juce::File file)
+{
+    processor->loadImpulseIntoReverb (file, true);
 }
 
 void MainUI::updateAudioDeviceNotice()
@@ -252,12 +1107,13 @@ void MainUI::updateAudioDeviceNotice()
 
 void MainUI::timerCallback()
 {
+    auto& keys = *bottomScreen->keys;
     // Taken once, when the window is first on screen (a window not yet mapped
     // refuses it, so a few ticks may pass); afterwards the focus goes where the
     // user clicks.
-    if (!keyboardFocusTaken && keys->isShowing())
+    if (!keyboardFocusTaken && keys.isShowing())
     {
-        keys->grabKeyboardFocus();
+        keys.grabKeyboardFocus();
         const auto* focused = getCurrentlyFocusedComponent();
         keyboardFocusTaken = (focused != nullptr && (focused == this || isParentOf (focused))) ||
                              ++keyboardFocusAttempts >= maxKeyboardFocusAttempts;
@@ -296,14 +1152,14 @@ void MainUI::updateDownloadBar()
         if (progress != shownDownloadProgress)
             shownDownloadProgress = progress;
     }
-    downloadBar->setVisible (running);
-    downloadStatus->setVisible (running);
+    downloadProgressBar->setVisible (running);
+    statusLabel.setVisible (running);
 }
 
 void MainUI::downloadSucceededUI (ostr::DownloadManager*)
 {
-    downloadBar->setVisible (false);
-    downloadStatus->setVisible (false);
+    downloadProgressBar->setVisible (false);
+    statusLabel.setVisible (false);
 }
 
 void MainUI::downloadFailed (ostr::DownloadManager*)
@@ -352,10 +1208,22 @@ void MainUI::presetLoaded()
     repaint();
 }
 
-void MainUI::StringChanged (juce::String, juce::String) {}
+void MainUI::StringChanged (juce::String name, juce::String value)
+{
+    if (name == REVERB_IR_NAME && impulseResponseButton->getButtonText() != value)
+    {
+        impulseResponseButton->setButtonText (value);
+        impulseResponseButton->repaint();
+    }
+}
 
 void MainUI::comboBoxChanged (juce::ComboBox* box)
 {
+    if (box == reverbAlgorithmBox.get())
+    {
+        updateReverbAlgorithmControls();
+        return;
+    }
     if (box != presetBox.get())
         return;
     const auto file = getPresetFileForId (presetBox->getSelectedId());
@@ -410,7 +1278,7 @@ void MainUI::refillPresetBox()
     }
 }
 
-void MainUI::presetSelected (const juce::File& file)
+void MainUI::presetSelected (juce::File& file)
 {
     refillPresetBox();
     const auto shownText = getPresetRoot().getFileNameWithoutExtension() + "/" +
@@ -429,6 +1297,9 @@ void MainUI::presetSelected (const juce::File& file)
         // Only a preset that loaded is the one a quick save may write over.
         currentPresetFile = file.getFullPathName();
         presetBox->setText (shownText, juce::dontSendNotification);
+        linkDestinationsToKnobs();
+        for (auto* panel : effectPage->panels)
+            panel->linkKnobsToDestinations (effectPage->rackName);
     }
     else
     {

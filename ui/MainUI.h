@@ -1,46 +1,73 @@
 #pragma once
 
+#include "BottomTabbedScreen.h"
+#include "CurveSlider.h"
 #include "DownloadManager.h"
+#include "Expansions.h"
+#include "FilterComponent.h"
 #include "FindLibraryComponent.h"
-#include "GeneralTab.h"
+#include "IRDropButton.h"
 #include "InstrumentNotFoundComponent.h"
-#include "Keys.h"
+#include "MultiFXComponent.h"
+#include "NumberDragSlider.h"
+#include "PresetBrowser.h"
+#include "SavePage.h"
+#include "SettingsComponent.h"
+#include "StepSequencerUI.h"
 #include "StereoScope.h"
+#include "TabbedScreen.h"
+#include "TavoriExpansionInstaller.h"
+#include "TavoriKnob.h"
 
 #include "audio/LevelMeter.h"
 #include "state/PluginState.h"
 #include "state/StringParameter.h"
+#include "state/ZelAudioParameter.h"
+#include "ui/ImageToggleButton.h"
+#include "ui/Knob.h"
+#include "ui/WaveDisplaySelector.h"
 #include "ui/ZelComboBox.h"
 
+#include <functional>
 #include <memory>
 
 class DravikMPESynthesiser;
 class TavoriAudioProcessor;
 class TavoriAudioProcessorEditor;
 
-// The main window's one content component, laid out at the skin's window
-// size and scaled by the editor. So far it holds the scope, the keyboard
-// page with the pitch and modulation wheels, the output meters, the preset
-// box, the general settings page, the library-location and missing-instrument
-// pages and the library download's progress bar.
+// The main window's one content component: it builds every page and control
+// in one fixed order, connects the pages to the state, the processor and each
+// other, hands the scope to the processor's audio hand-over, restores the
+// tabs selected when the window was last open and binds its own controls.
+// Until the skin's layout places them, its own places are a plain grid.
 //
-// Until the preset browser exists the preset box lists every bank of the
-// preset root (data folder / "Presets" / the EXPANSION name) itself, one
-// section per bank, and loads the chosen file.
+// Until the preset browser reports its banks to it, the preset box lists
+// every bank of the preset root (data folder / "Presets" / the EXPANSION
+// name) itself, one section per bank, and loads the chosen file.
 //
-// It registers wherever it needs reports (the state's preset-load
-// listeners, a string parameter, the level meter "Meter", the processor's
-// audio hand-over and editor-open flag) and undoes every registration, and
-// every parameter's widget binding, before any child is deleted.
+// Its destructor undoes every registration (the audio hand-over flag first),
+// and every parameter's widget binding, before any child is deleted.
 //
 // Threads: message thread only; the scope's audioCallback runs on the audio
-// thread while audioListenersEnabled is set.
+// thread while audioListenersEnabled is set, downloadSucceeded on the
+// download thread.
 class MainUI : public juce::Component,
-               public juce::Timer,
+               public PresetBrowser::Listener,
+               public TabbedScreen::Listener,
+               public tessan::ZelAudioParameter::Listener,
+               public juce::Slider::Listener,
+               public ExpansionList::Listener,
                public juce::ComboBox::Listener,
+               public juce::Button::Listener,
+               public juce::Timer,
                public tessan::LevelMeter::Listener,
+               public juce::TextEditor::Listener,
                public tessan::PluginState::Listener,
+               public tessan::WaveDisplaySelector::EditListener,
+               public IRDropButton::FileListener,
                public tessan::StringParameter::Listener,
+               public SavePage::Listener,
+               public TavoriExpansionInstaller::Listener,
                public juce::KeyListener,
                public ostr::DownloadManager::Listener
 {
@@ -51,37 +78,65 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    void tabSelected (TabbedScreen* screen, int index) override;
+    void parameterChanged (tessan::ZelAudioParameter& parameter) override;
     using juce::Component::keyPressed;
     using juce::Component::keyStateChanged;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+    void sliderValueChanged (juce::Slider*) override {}
+    void sliderDragStarted (juce::Slider*) override {}
+    void sliderDragEnded (juce::Slider*) override {}
+    void expansionSelected (juce::String) override {}
 
     // Every 66 ms: the missing-instrument page, the download bar, the
     // audio-device notice, the keyboard focus once the window is on screen,
     // and the wheels moved by MIDI.
     void timerCallback() override;
+    // The level meter's linear peaks, shown in decibels from -46 to 0.
+    void updateLevelMetersUI (float left, float right) override;
+    void textEditorReturnKeyPressed (juce::TextEditor&) override {}
+    void textEditorFocusLost (juce::TextEditor&) override {}
+    void presetLoaded() override;
+    void afterHostHasLoadedState() override {}
+    void comboBoxChanged (juce::ComboBox* box) override;
+    void buttonClicked (juce::Button* button) override;
+    void editClicked (tessan::WaveDisplaySelector*) override {}
+    void wavetableChanged (tessan::WaveDisplaySelector*) override {}
+    void IRDropped (juce::File file) override;
+    void StringChanged (juce::String name, juce::String value) override;
+    void presetSaved (juce::String, juce::String) override {}
+    void installStarted (juce::String) override {}
+    void installFinished (juce::String, bool) override {}
 
     // The library download's reports. downloadFailed may come on any thread:
     // it posts its offer to the message thread.
+    void probablyNoInternetConnection (ostr::DownloadManager*) override;
     void downloadSucceeded (ostr::DownloadManager*) override {}
     void downloadSucceededUI (ostr::DownloadManager*) override;
     void downloadFailed (ostr::DownloadManager*) override;
-    void probablyNoInternetConnection (ostr::DownloadManager*) override;
     // Shows an alert with the title and the buttons "Try Again!" and
     // "Cancel"; "Try Again!" calls retry. Tests replace it.
     std::function<void (const juce::String& title, std::function<void()> retry)> retryPrompt;
-    // The level meter's linear peaks, shown in decibels from -46 to 0.
-    void updateLevelMetersUI (float left, float right) override;
-    void presetLoaded() override;
-    void afterHostHasLoadedState() override {}
-    void StringChanged (juce::String name, juce::String value) override;
-    void comboBoxChanged (juce::ComboBox* box) override;
 
+    void bankSelected (juce::File&) override {}
     // Loads a preset file as a choice in the browser would, keeping the
     // selected expansion; the box shows root / bank / preset afterwards.
-    void presetSelected (const juce::File& file);
+    void presetSelected (juce::File& file) override;
+    void presetSelected (const juce::File& file)
+    {
+        auto copy = file;
+        presetSelected (copy);
+    }
+
+    // Binds the filter panel, the master section, the voice settings and
+    // the window's copies of the reverb, delay and chorus controls.
+    void bindVoiceControlsToLayer (juce::String layer);
+    // Points each modulatable control at its destination's display value.
+    void linkDestinationsToKnobs();
     // Applies the skin of data folder / "Skins" / name.
     void loadSkin (const juce::String& name);
+
     // Re-reads the preset root into the box: a heading per bank that holds
     // presets, then its presets with ids counting on from 1.
     void refillPresetBox();
@@ -101,29 +156,106 @@ public:
     static constexpr int timerIntervalMs = 66;
     static constexpr double meterFloorDb = -46.0;
     static constexpr const char* presetFileExtension = ".tavoriPreset";
+    static constexpr int convolverItemId = 4;
+    static constexpr float centreBarRatio = 0.07f;
+    static constexpr float effectRackBarRatio = 0.06f;
+    static constexpr float lowerBarRatio = 0.14f;
+    static constexpr float effectTabHeight = 0.083f;
 
-    tessan::PluginState& state;
-    TavoriAudioProcessor* processor = nullptr;
+    //==============================================================================
+    std::unique_ptr<BottomTabbedScreen> bottomScreen;
+    juce::Label statusLabel;
+    std::unique_ptr<juce::ProgressBar> downloadProgressBar;
+    std::unique_ptr<juce::TextButton> createPositionsButton;
+    float timerValue = 1.0f;
+
+    std::unique_ptr<TavoriKnob> panKnob;
+    std::unique_ptr<tessan::ImageToggleButton> reverbOnButton;
+    std::unique_ptr<tessan::ZelComboBox> reverbAlgorithmBox;
+    std::unique_ptr<TavoriKnob> reverbPreDelayKnob;
+    std::unique_ptr<TavoriKnob> reverbSizeKnob;
+    std::unique_ptr<TavoriKnob> reverbWidthKnob;
+    std::unique_ptr<TavoriKnob> reverbDampingKnob;
+    std::unique_ptr<TavoriKnob> reverbLowpassKnob;
+    std::unique_ptr<TavoriKnob> reverbMixKnob;
+    std::unique_ptr<IRDropButton> impulseResponseButton;
+    std::unique_ptr<tessan::ImageToggleButton> delayOnButton;
+    std::unique_ptr<TavoriKnob> delaySpeedKnob;
+    std::unique_ptr<TavoriKnob> delayDampingKnob;
+    std::unique_ptr<TavoriKnob> delayModulationKnob;
+    std::unique_ptr<TavoriKnob> delayFeedbackKnob;
+    std::unique_ptr<TavoriKnob> delayMixKnob;
+    std::unique_ptr<TavoriKnob> delayHighpassKnob;
+    std::unique_ptr<tessan::ZelComboBox> delayLeftSpeedBox;
+    std::unique_ptr<tessan::ZelComboBox> delayRightSpeedBox;
+    std::unique_ptr<tessan::ImageToggleButton> chorusOnButton;
+    std::unique_ptr<TavoriKnob> chorusDepthKnob;
+    std::unique_ptr<TavoriKnob> chorusMixKnob;
+    std::unique_ptr<TavoriKnob> chorusFeedbackKnob;
+    std::unique_ptr<TavoriKnob> chorusPredelayKnob;
+    std::unique_ptr<TavoriKnob> chorusRateKnob;
+    std::unique_ptr<TavoriKnob> chorusLowpassKnob;
+
     DravikMPESynthesiser* synthesiser = nullptr;
-    TavoriAudioProcessorEditor* editor = nullptr;
+    TavoriAudioProcessor* processor = nullptr;
+    juce::Image backgroundImage;
+    std::unique_ptr<juce::GlowEffect> glowEffect;
+    juce::StringArray sourceNames;
+    juce::StringArray destinationNames;
+    tessan::PluginState& state;
 
+    std::unique_ptr<PresetBrowser> presetBrowser;
+    std::unique_ptr<StepSequencerUI> sequencerPage;
+    std::unique_ptr<MultiFXComponent> effectPage;
+    std::unique_ptr<TabbedScreen> effectRackScreen;
+    std::unique_ptr<SettingsComponent> settingsPage;
     std::unique_ptr<StereoScope> scope;
-    std::unique_ptr<GeneralTab> generalTab;
-    std::unique_ptr<Keys> keys;
-    std::unique_ptr<juce::Slider> pitchWheelKnob;
-    std::unique_ptr<juce::Slider> modWheelKnob;
-    std::unique_ptr<juce::Slider> leftMeter;
-    std::unique_ptr<juce::Slider> rightMeter;
-    std::unique_ptr<tessan::ZelComboBox> presetBox;
+    std::unique_ptr<Expansions> expansionsPage;
+    std::unique_ptr<SavePage> savePage;
+
+    std::unique_ptr<NumberDragSlider> polyphonySlider;
+    std::unique_ptr<NumberDragSlider> pitchRangeSlider;
+    std::unique_ptr<tessan::ImageToggleButton> alwaysGlideButton;
+    std::unique_ptr<tessan::ImageToggleButton> velocityButton;
+    std::unique_ptr<CurveSlider> velocityCurveSlider;
+
     // Full path of the preset last chosen, empty until one loads.
     juce::String currentPresetFile;
+    std::unique_ptr<TabbedScreen> centerScreen;
+    std::unique_ptr<FilterComponent> filterPanel;
+    std::unique_ptr<juce::TextButton> reloadPositionsButton;
+
+    std::unique_ptr<TavoriKnob> masterAttackKnob;
+    std::unique_ptr<TavoriKnob> masterDecayKnob;
+    std::unique_ptr<TavoriKnob> masterSustainKnob;
+    std::unique_ptr<TavoriKnob> masterReleaseKnob;
+    std::unique_ptr<TavoriKnob> masterVolumeKnob;
+    std::unique_ptr<tessan::Knob> outputGainKnob;
+    std::unique_ptr<tessan::ZelComboBox> presetBox;
+    std::unique_ptr<tessan::Knob> driveKnob;
+
+    std::unique_ptr<tessan::Knob> glideTimeKnob;
+    std::unique_ptr<tessan::Knob> pitchWheelKnob;
+    std::unique_ptr<tessan::Knob> modWheelKnob;
+    std::unique_ptr<tessan::ImageToggleButton> monoButton;
+    std::unique_ptr<tessan::ImageToggleButton> legatoButton;
+    std::unique_ptr<tessan::ImageToggleButton> expansionButton;
+    std::unique_ptr<tessan::ImageToggleButton> previousPresetButton;
+    std::unique_ptr<tessan::ImageToggleButton> nextPresetButton;
+    std::unique_ptr<tessan::ImageToggleButton> savePresetButton;
+    std::unique_ptr<juce::TextButton> quickSaveButton;
+    std::unique_ptr<tessan::Knob> leftMeter;
+    std::unique_ptr<tessan::Knob> rightMeter;
     std::unique_ptr<FindLibraryComponent> findLibraryPage;
+    juce::StringArray noteLengthNames;
+
+    //==============================================================================
+    TavoriAudioProcessorEditor* editor = nullptr;
+    juce::Image favouriteStar;
     std::unique_ptr<InstrumentNotFoundComponent> missingInstrumentPage;
-    // Shown while a library downloader exists and is not done; follows the
-    // processor's downloadProgress through shownDownloadProgress.
+    // The progress bar's own copy of the processor's downloadProgress, taken
+    // by the timer: the bar reads a plain double on its own timer.
     double shownDownloadProgress = 0.0;
-    std::unique_ptr<juce::ProgressBar> downloadBar;
-    std::unique_ptr<juce::Label> downloadStatus;
     // Shown in the stand-alone application while no audio device runs.
     std::unique_ptr<juce::Label> audioDeviceNotice;
     // The keyboard page took the focus when the window first showed, so the
@@ -133,10 +265,20 @@ public:
     static constexpr int maxKeyboardFocusAttempts = 30;
 
 private:
+    void makeCentreTabButtons();
+    void connectSequencerPage();
+    void connectEffectPage();
+    void setComponentIds();
+    void setTooltips();
+    void updateReverbAlgorithmControls();
+    void stopPresetListing();
     tessan::LevelMeter* findMeter() const;
     void updateAudioDeviceNotice();
     void updateDownloadBar();
     void offerRetry (const juce::String& title);
+
+    // The five image tab buttons of the centre screen, owned by it once added.
+    tessan::ImageToggleButton* centreTabButtons[5] = {};
 
     // Made on the message thread; reports from other threads post copies of it.
     juce::Component::SafePointer<MainUI> selfPointer{ this };

@@ -76,15 +76,30 @@ EffectComponent* MultiFXComponent::createEffectComponentForTab (const juce::Stri
 
 void MultiFXComponent::bindToState (tessan::PluginState& s, juce::String name)
 {
-    state = &s;
-    rackOrder = s.getEffectRackOrder (name);
+    rackName = name;
+    setEffectRackOrder (s.getEffectRackOrder (name));
+    createEffectTabs (s);
+    bindOnOffButtons (s);
+    selectEffect ((int) s.values[juce::String ("effectTab")]);
+    tabHeightFraction = 0.083f;
+    resized();
+}
+
+void MultiFXComponent::setEffectRackOrder (tessan::EffectRackOrder* order)
+{
+    if (rackOrder != nullptr)
+        rackOrder->removeListener (this);
+    rackOrder = order;
     if (rackOrder != nullptr)
     {
         rackOrder->removeListener (this);
         rackOrder->addListener (this);
     }
-    rackName = name;
+}
 
+void MultiFXComponent::createEffectTabs (tessan::PluginState& s)
+{
+    state = &s;
     for (const auto& effectName : effectNames)
     {
         auto* tab = new EffectTab (tabs.size(), effectName);
@@ -104,14 +119,14 @@ void MultiFXComponent::bindToState (tessan::PluginState& s, juce::String name)
         tab->setVisible (true);
         addAndMakeVisible (tab);
     }
+    resized();
+}
 
+void MultiFXComponent::bindOnOffButtons (tessan::PluginState& s)
+{
     const auto& ids = onOffParameterIDs();
     for (int i = 0; i < tabs.size() && i < ids.size(); ++i)
         s.bind (ids[i], &tabs[i]->onOffButton);
-
-    selectTab ((int) s.values[juce::String ("effectTab")], false);
-    tabHeightBase = 0.083f;
-    resized();
 }
 
 void MultiFXComponent::selectTab (int k, bool store)
@@ -163,7 +178,7 @@ void MultiFXComponent::layoutTabs()
     const int n = tabs.size();
     if (n == 0)
         return;
-    const float h = tabHeightBase - 0.01f / (float) juce::jmax (1, n - 2);
+    const float h = tabHeightFraction - 0.01f / (float) juce::jmax (1, n - 2);
     for (int p = 0; p < n; ++p)
     {
         const int e = slotAt (p);

@@ -29,12 +29,22 @@ public:
     // A new unbound panel for an effect name; unknown names give an empty one.
     virtual EffectComponent* createEffectComponentForTab (const juce::String& name);
 
-    // Connects the page to the state's rack order of that name, builds a tab
-    // and a bound panel per effect, binds the on/off switches, selects the
-    // tab stored under "effectTab" and sets the tab height base to 0.083.
+    // The whole connection to a rack: the rack name, the state's order of
+    // that name, a tab and a bound panel per effect, the on/off switches
+    // bound, the tab stored under "effectTab" selected, and the tab height
+    // base set to 0.083. The steps are public for a window that does them
+    // itself, in this order.
     void bindToState (tessan::PluginState& state, juce::String rackName);
+    // Listens to the order (null: none), once.
+    void setEffectRackOrder (tessan::EffectRackOrder* order);
+    // A tab and a panel per effect name, each panel bound for rackName.
+    void createEffectTabs (tessan::PluginState& state);
+    // Binds each tab's switch to its effect's on/off parameter.
+    void bindOnOffButtons (tessan::PluginState& state);
     // Shows effect k's panel and marks its tab; stores k for the rack.
     void selectTab (int k, bool store = true);
+    // The selection without storing it (the page's start).
+    void selectEffect (int k) { selectTab (k, false); }
 
     void effectTabChanged (bool onOff, juce::Button* button, int tabIndex, juce::String name) override;
     void effectOrderChanged() override;
@@ -55,7 +65,8 @@ public:
     int dragPosition = -1;
     tessan::PluginState* state = nullptr;
     juce::StringArray effectNames;
-    float tabHeightBase = 0.08f;
+    // The tab height base: 0.08 at construction, 0.083 once bound.
+    float tabHeightFraction = 0.08f;
     juce::OwnedArray<EffectTab> tabs;
     juce::OwnedArray<EffectComponent> panels;
     tessan::EffectRackOrder* rackOrder = nullptr;

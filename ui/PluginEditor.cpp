@@ -31,8 +31,9 @@ TavoriAudioProcessorEditor::TavoriAudioProcessorEditor (TavoriAudioProcessor& p)
     mainUI = window.get();
     mainUI->editor = this;
 
-    mainUI->keys->setMPEMode (audioProcessor.mpeMode);
-    mainUI->generalTab->mpeToggle.setToggleState (audioProcessor.mpeMode, juce::dontSendNotification);
+    mainUI->bottomScreen->keys->setMPEMode (audioProcessor.mpeMode);
+    mainUI->settingsPage->generalTab.mpeToggle.setToggleState (audioProcessor.mpeMode,
+                                                               juce::dontSendNotification);
 
     setContent (std::move (window));
     createResizer();

@@ -113,12 +113,12 @@ juce::File PresetBrowser::presetRootFor (const juce::File& dataFolder, const juc
 
 juce::File PresetBrowser::getPresetFile (const juce::String& name) const
 {
-    return rootFolder.getChildFile (currentBank).getChildFile (name + extension);
+    return rootFolder.getChildFile (currentBank).getChildFile (name + presetExtension);
 }
 
 juce::File PresetBrowser::getFavouriteFile (const juce::String& name) const
 {
-    return favouritesFolder.getChildFile (currentBank).getChildFile (name + extension);
+    return favouritesFolder.getChildFile (currentBank).getChildFile (name + presetExtension);
 }
 
 bool PresetBrowser::isBrowsingFavourites() const
@@ -195,7 +195,7 @@ void PresetBrowser::browserItemFavourited (juce::String name, int, bool)
 {
     const auto source = getPresetFile (name);
     const auto folder = favouritesFolder.getChildFile (currentBank);
-    const auto copy = folder.getChildFile (name + extension);
+    const auto copy = folder.getChildFile (name + presetExtension);
 
     if (folder.getFullPathName().isEmpty() || !folder.isDirectory())
         folder.createDirectory();
@@ -220,8 +220,8 @@ void PresetBrowser::updateFavouritesList()
     favouritesList.clear();
     if (isBrowsingFavourites())
         return;
-    favouritesList =
-        namesOf (favouritesFolder.getChildFile (currentBank), juce::File::findFiles, "*" + extension, true);
+    favouritesList = namesOf (favouritesFolder.getChildFile (currentBank), juce::File::findFiles,
+                              "*" + presetExtension, true);
     sortIgnoringCase (favouritesList);
 }
 
@@ -245,7 +245,7 @@ void PresetBrowser::updatePresetsArray (juce::File bankFolder, bool updateColumn
     presets.clear();
     if (!downloading())
     {
-        presets = namesOf (bankFolder, juce::File::findFiles, "*" + extension, true);
+        presets = namesOf (bankFolder, juce::File::findFiles, "*" + presetExtension, true);
         showDownloadingHint = false;
         sortIgnoringCase (presets);
         if (updateColumn)

@@ -111,7 +111,7 @@ public:
     juce::StringArray presets;
     juce::String currentPreset;
     juce::String currentBank;
-    juce::String extension{ ".tessan" };
+    juce::String presetExtension{ ".tessan" };
     std::unique_ptr<BrowserSection> banksColumn;
     std::unique_ptr<BrowserSection> presetsColumn;
 

@@ -23,9 +23,10 @@ public:
 
     // Set by the main window while colour cycling runs.
     bool rainbowActive = false;
-    std::unique_ptr<TabbedScreen> tabs;
-    std::unique_ptr<GeneralTab> generalTab;
-    std::unique_ptr<AdvanceUITab> colourTab;
+    TabbedScreen tabs;
+    GeneralTab generalTab;
+    // Goes first, saving the colours of the skin the general tab names.
+    AdvanceUITab colourTab;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponent)

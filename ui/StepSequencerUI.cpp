@@ -164,7 +164,7 @@ void StepSequencerUI::resized()
     place (stepsLabel, 0.885f, 0.95f, 0.08f, 0.05f);
 }
 
-void StepSequencerUI::setPresetButtonText (const juce::String& text)
+void StepSequencerUI::setSequenceName (const juce::String& text)
 {
     if (presetButton.getButtonText() != text)
     {
@@ -180,7 +180,7 @@ void StepSequencerUI::stepsChanged()
     speedKnob.setValue (steps->speed, juce::sendNotificationAsync);
     stepsKnob.setValue ((double) steps->numSteps, juce::sendNotificationAsync);
     arpModeBox.setSelectedId ((int) steps->arpMode, juce::sendNotificationAsync);
-    setPresetButtonText (steps->name);
+    setSequenceName (steps->name);
     humanizeButton.setToggleState (steps->human, juce::sendNotificationSync);
     repaint();
 }
@@ -229,7 +229,7 @@ void StepSequencerUI::loadPresetAt (int index)
     if (steps == nullptr || !steps->loadSequence (file))
         return;
     currentPresetName = file.getFileNameWithoutExtension();
-    setPresetButtonText (currentPresetName);
+    setSequenceName (currentPresetName);
     repaint();
 }
 
@@ -276,7 +276,7 @@ void StepSequencerUI::saveSequence()
             if (!safeThis->steps->saveSequence (file))
                 return;
             safeThis->createSequencerPresetFileList();
-            safeThis->setPresetButtonText (file.getFileNameWithoutExtension());
+            safeThis->setSequenceName (file.getFileNameWithoutExtension());
         });
 }
 

@@ -54,6 +54,9 @@ public:
     void createSequencerPresetFileList();
     // sequenceFolder once the window has set it, else the data folder's "Sequencer".
     juce::File getSequenceFolder() const;
+    // The sequence button's text (the window shows the step list's name after
+    // connecting the page and after each preset load); repaints when it changed.
+    void setSequenceName (const juce::String& name);
 
     static constexpr int timerIntervalMs = 100;
     static constexpr int scrollBarThickness = 12;
@@ -92,7 +95,6 @@ private:
     // Loads entry index of presetFiles and shows its name; a file that does
     // not read keeps the pattern and the name in use.
     void loadPresetAt (int index);
-    void setPresetButtonText (const juce::String& text);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSequencerUI)
 };

@@ -47,6 +47,14 @@ void WaveformDraw::fillNoise (float* dest, int count)
     }
 }
 
+juce::Colour WaveformDraw::accentColourOf (const juce::Component& component)
+{
+    const int id = tessan::TessanDefaultLookAndFeel::mainColourId;
+    if (component.isColourSpecified (id) || component.getLookAndFeel().isColourSpecified (id))
+        return component.findColour (id);
+    return juce::Colours::black;
+}
+
 //==============================================================================
 int WaveformDraw::columnAt (float x) const
 {
@@ -327,7 +335,7 @@ void WaveformDraw::mouseUp (const juce::MouseEvent&)
 //==============================================================================
 void WaveformDraw::paint (juce::Graphics& g)
 {
-    const auto accent = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto accent = accentColourOf (*this);
     const int W = getWidth(), H = getHeight();
 
     g.setColour (accent);
@@ -369,7 +377,7 @@ void WaveformDraw::drawWaveform (juce::Graphics& g)
 {
     if (waveform == nullptr || waveform->getSize() == 0 || getWidth() <= 0)
         return;
-    const auto accent = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto accent = accentColourOf (*this);
     const int n = waveform->getSize(), W = getWidth(), H = getHeight();
     const float* values = waveform->getData();
 

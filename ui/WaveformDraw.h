@@ -68,6 +68,9 @@ public:
 
     void copyArrayToReference();
 
+    // The accent colour the component finds, or black when its look and feel has none.
+    static juce::Colour accentColourOf (const juce::Component& component);
+
     tessan::FloatArrayParameter* waveform = nullptr;
     tessan::Wavetable* wavetable = nullptr;
     tessan::PluginState* pluginState = nullptr;

@@ -2,8 +2,6 @@
 
 #include "WaveformDraw.h"
 
-#include "ui/TessanDefaultLookAndFeel.h"
-
 #include <cmath>
 #include <vector>
 
@@ -132,7 +130,7 @@ juce::Path WaveformDrawShapeSelector::iconPath (int shape, int cw, int ch) const
 
 void WaveformDrawShapeSelector::paint (juce::Graphics& g)
 {
-    const auto accent = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto accent = WaveformDraw::accentColourOf (*this);
     const int cw = cellWidth(), ch = cellHeight();
 
     g.setColour (accent);

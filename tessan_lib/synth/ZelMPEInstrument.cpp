@@ -46,12 +46,6 @@ void ZelMPEInstrument::resetNoteTracking() noexcept
     numHeldNotes = 0;
 }
 
-void ZelMPEInstrument::processNextMidiEvent (const juce::MidiMessage& message)
-{
-    const juce::ScopedLock sl (lock);
-    juce::MPEInstrument::processNextMidiEvent (message);
-}
-
 void ZelMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity)
 {
     const juce::ScopedLock sl (lock);
@@ -76,8 +70,8 @@ void ZelMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEVal
             {
                 returnToHeldNote = samplesSinceNoteStart >= legatoReturnSamples;
                 // Releases the key one below the newest held one, when it sounds.
-                juce::MPEInstrument::noteOff (channel, heldNotes[(size_t) numHeldNotes - 1] - 1,
-                                              juce::MPEValue::from7BitInt (64));
+                ZelFixedMPEInstrument::noteOff (channel, heldNotes[(size_t) numHeldNotes - 1] - 1,
+                                                juce::MPEValue::from7BitInt (64));
             }
         }
 
@@ -88,7 +82,7 @@ void ZelMPEInstrument::noteOn (int midiChannel, int midiNoteNumber, juce::MPEVal
     if (noteListener != nullptr)
         noteListener->noteStarted (numHeldNotes);
 
-    juce::MPEInstrument::noteOn (channel, midiNoteNumber, midiNoteOnVelocity);
+    ZelFixedMPEInstrument::noteOn (channel, midiNoteNumber, midiNoteOnVelocity);
     noteHeld = true;
 }
 
@@ -105,11 +99,11 @@ void ZelMPEInstrument::noteOff (int midiChannel, int midiNoteNumber, juce::MPEVa
             noteHeld = false;
             returnToHeldNote = false;
         }
-        juce::MPEInstrument::noteOff (channel, midiNoteNumber, midiNoteOffVelocity);
+        ZelFixedMPEInstrument::noteOff (channel, midiNoteNumber, midiNoteOffVelocity);
     }
     else
     {
-        juce::MPEInstrument::noteOff (channel, midiNoteNumber, midiNoteOffVelocity);
+        ZelFixedMPEInstrument::noteOff (channel, midiNoteNumber, midiNoteOffVelocity);
         removeHeldNote (midiNoteNumber);
 
         if (numHeldNotes > 0)
@@ -120,7 +114,7 @@ void ZelMPEInstrument::noteOff (int midiChannel, int midiNoteNumber, juce::MPEVa
                 if (back != midiNoteNumber && back != referenceNote)
                 {
                     lastNoteNumber = back;
-                    juce::MPEInstrument::noteOn (channel, back, monoRetriggerVelocity);
+                    ZelFixedMPEInstrument::noteOn (channel, back, monoRetriggerVelocity);
                 }
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "synth/NoteListener.h"
+#include "synth/ZelFixedMPEInstrument.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,10 +9,11 @@
 
 namespace tessan
 {
-// JUCE's MPE instrument plus the list of held keys, a mono legato mode and
-// note reports to a NoteListener. Outside MPE mode every note is folded onto
-// channel 1. Runs on the audio thread, under the instrument's lock.
-class ZelMPEInstrument : public juce::MPEInstrument
+// The MPE instrument (fixed storage, see ZelFixedMPEInstrument) plus the list
+// of held keys, a mono legato mode and note reports to a NoteListener.
+// Outside MPE mode every note is folded onto channel 1. Runs on the audio
+// thread, under the instrument's lock.
+class ZelMPEInstrument : public ZelFixedMPEInstrument
 {
 public:
     // Note numbers 0..127 without duplicates.
@@ -22,10 +24,6 @@ public:
 
     ZelMPEInstrument();
 
-    // Every message under the instrument's lock: JUCE's instrument handles
-    // "all notes off", "reset all controllers" and zone messages without it,
-    // while the message thread changes the zone layout under it.
-    void processNextMidiEvent (const juce::MidiMessage& message) override;
     void noteOn (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOnVelocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, juce::MPEValue midiNoteOffVelocity) override;
 

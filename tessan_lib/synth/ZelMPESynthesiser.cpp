@@ -6,6 +6,9 @@ ZelMPESynthesiser::ZelMPESynthesiser()
     : juce::MPESynthesiser (ownedInstrument)
     , instrument (ownedInstrument)
 {
+    // JUCE's base registered with the base's list, which our instrument never calls.
+    instrument.juce::MPEInstrument::removeListener (this);
+    instrument.addListener (this);
     instrument.noteListener = this;
 }
 
@@ -13,6 +16,21 @@ ZelMPESynthesiser::~ZelMPESynthesiser()
 {
     instrument.noteListener = nullptr;
     instrument.removeListener (this);
+}
+
+void ZelMPESynthesiser::setCurrentPlaybackSampleRate (double newRate)
+{
+    // As JUCE's base does with its own list (which stays empty here); the
+    // instrument's lock keeps the release apart from the block's MIDI.
+    if (getSampleRate() != newRate)
+        instrument.releaseAllNotes();
+    juce::MPESynthesiser::setCurrentPlaybackSampleRate (newRate);
+}
+
+void ZelMPESynthesiser::turnOffAllVoices (bool allowTailOff)
+{
+    juce::MPESynthesiser::turnOffAllVoices (allowTailOff);
+    instrument.releaseAllNotes();
 }
 
 void ZelMPESynthesiser::handleMidiEvent (const juce::MidiMessage& message)

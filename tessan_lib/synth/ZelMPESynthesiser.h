@@ -36,6 +36,30 @@ public:
     void noteStarted (int) override {}
     void noteEnded (int) override {}
 
+    // The instrument keeps its notes apart from JUCE's base, so these release
+    // them through its own type; JUCE's versions reach only the base.
+    void setCurrentPlaybackSampleRate (double newRate) override;
+    void turnOffAllVoices (bool allowTailOff) override;
+    void setZoneLayout (juce::MPEZoneLayout newLayout) { instrument.setZoneLayout (newLayout); }
+    void enableLegacyMode (int pitchbendRange = 2, juce::Range<int> channelRange = juce::Range<int> (1, 17))
+    {
+        instrument.enableLegacyMode (pitchbendRange, channelRange);
+    }
+    void setLegacyModeChannelRange (juce::Range<int> channelRange)
+    {
+        instrument.setLegacyModeChannelRange (channelRange);
+    }
+    void setLegacyModePitchbendRange (int pitchbendRange)
+    {
+        instrument.setLegacyModePitchbendRange (pitchbendRange);
+    }
+    void setPressureTrackingMode (TrackingMode modeToUse) { instrument.setPressureTrackingMode (modeToUse); }
+    void setPitchbendTrackingMode (TrackingMode modeToUse)
+    {
+        instrument.setPitchbendTrackingMode (modeToUse);
+    }
+    void setTimbreTrackingMode (TrackingMode modeToUse) { instrument.setTimbreTrackingMode (modeToUse); }
+
     // Audio thread, under the note-state lock.
     void handleMidiEvent (const juce::MidiMessage& message) override;
 

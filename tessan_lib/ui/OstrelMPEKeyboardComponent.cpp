@@ -14,6 +14,14 @@ juce::Rectangle<float> notNegative (juce::Rectangle<float> r)
 }
 } // namespace
 
+OstrelMPEKeyboardComponent::OstrelMPEKeyboardComponent (ZelFixedMPEInstrument& audioInstrument,
+                                                        Orientation keyboardOrientation)
+    : detail::OstrelKeyboardInstrumentHolder{ std::make_unique<OstrelMPEKeyboardInstrument> (
+          audioInstrument) }
+    , juce::MPEKeyboardComponent (*keyboardInstrument, keyboardOrientation)
+{
+}
+
 juce::Colour OstrelMPEKeyboardComponent::getKeyColour() const
 {
     return findColour (whiteNoteColourId);

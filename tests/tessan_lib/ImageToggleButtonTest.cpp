@@ -1,6 +1,7 @@
 #include "ui/ImageToggleButton.h"
 
 #include "support/MessageLoop.h"
+#include "ui/MouseSimulation.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +46,38 @@ TEST (ImageToggleButtonTest, ItStartsOffAndRelabelsItselfOnlyWhenAsked)
     // Images switch the look and feel off.
     button.setImages (solid (juce::Colours::red), {}, {});
     EXPECT_FALSE (button.useLookAndFeel);
+}
+
+TEST (ImageToggleButtonTest, ClickOnPressClicksAtThePressAndOnlyThere)
+{
+    tessan::ImageToggleButton button;
+    button.setBounds (0, 0, 40, 20);
+    button.setVisible (true);
+    EXPECT_FALSE (button.clickOnPress);
+
+    mouseDownAt (button, { 5.0f, 5.0f });
+    EXPECT_FALSE (button.getToggleState()) << "by default the release clicks";
+    mouseUpAt (button, { 5.0f, 5.0f });
+    EXPECT_TRUE (button.getToggleState());
+
+    button.clickOnPress = true;
+    mouseDownAt (button, { 5.0f, 5.0f });
+    EXPECT_FALSE (button.getToggleState()) << "the press clicked";
+    mouseUpAt (button, { 5.0f, 5.0f });
+    EXPECT_FALSE (button.getToggleState()) << "the release does not click again";
+}
+
+TEST (TessanDefaultLookAndFeelTest, TheSkinColourIdsHoldNoColourUntilTheSkinSetsThem)
+{
+    EXPECT_EQ ((int) Base::mainColourId, 0xD56D);
+    EXPECT_EQ ((int) Base::secondColourId, 0xD56E);
+    EXPECT_EQ ((int) Base::modulationColourId, 34);
+    EXPECT_EQ ((int) Base::enableOnColourId, 234);
+    EXPECT_EQ ((int) Base::enableOffColourId, 235);
+    EXPECT_EQ ((int) Base::envPointColourId, 2000);
+    Base lnf;
+    for (int id : { 234, 235, 2000 })
+        EXPECT_FALSE (lnf.isColourSpecified (id)) << id;
 }
 
 // The pointer's effects need a real window on the desktop.

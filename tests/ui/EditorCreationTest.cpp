@@ -99,11 +99,11 @@ TEST_P (EditorMPEModeTest, ShowsTheKeyboardOfTheModeAndSetsTheToggleSilently)
     p.mpeMode = mpe;
 
     auto& e = openEditor();
-    auto& keys = *e.mainUI->keys;
+    auto& keys = *e.mainUI->bottomScreen->keys;
     EXPECT_EQ (keys.showsMPEKeyboard, mpe);
     EXPECT_EQ (keys.mpeKeyboard->isVisible(), mpe);
     EXPECT_EQ (keys.keyboard->isVisible(), !mpe);
-    EXPECT_EQ (e.mainUI->generalTab->mpeToggle.getToggleState(), mpe);
+    EXPECT_EQ (e.mainUI->settingsPage->generalTab.mpeToggle.getToggleState(), mpe);
 
     // A notified toggle would have run its click: the mode applied again
     // and "MPEMode" written to the settings.

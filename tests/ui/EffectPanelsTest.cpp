@@ -166,6 +166,10 @@ TEST_F (EffectPanelsTest, EveryPanelPlacesCaptionsBindsAndLinksAsItsTableSays)
             EXPECT_EQ (widget->isVisible(), control.shown);
             const bool wantsID = control.destination >= 0 || (control.hasID && !control.shown);
             EXPECT_EQ (widget->getComponentID(), wantsID ? control.id : juce::String());
+            if (control.destination >= 0)
+            {
+                EXPECT_EQ (panel->findKnob (control.id), widget);
+            }
 
             if (auto* knob = dynamic_cast<tessan::Knob*> (widget))
             {

@@ -183,8 +183,8 @@ protected:
         pumpMessages (50);
         if (auto* notice = mainUI().findLibraryPage.get())
             notice->setVisible (false);
-        keys = mainUI().keys.get();
-        keys->setBounds (190, 960, 840, 200);
+        keys = mainUI().bottomScreen->keys.get();
+        keys->setBounds (0, 0, 840, 200);
     }
 
     Keys* keys = nullptr;

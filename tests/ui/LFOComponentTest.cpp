@@ -103,6 +103,15 @@ TEST (LFOComponentLayout, ScalesTheDesignRectanglesToItsBounds)
         EXPECT_EQ (page.octaveBox2.getItemText (id - 1),
                    juce::StringArray ({ "+2", "+1", "0", "-1", "-2" })[id - 1]);
     EXPECT_EQ (page.octaveBox1.getItemId (2), 3);
+
+    // The main window reaches the same controls by LFO and row.
+    EXPECT_EQ (&page.speedSlider (1), &page.speedKnob2);
+    EXPECT_EQ (&page.smoothSlider (0), &page.smoothKnob1);
+    EXPECT_EQ (&page.oscModeButton (1), &page.oscModeButton2);
+    EXPECT_EQ (&page.waveSelector (0), &page.waveSelector1);
+    EXPECT_EQ (&page.octaveBox (1), &page.octaveBox2);
+    EXPECT_EQ (&page.amountKnob (6), &page.amountSliders[6]);
+    EXPECT_EQ (&page.onOffButton (3), &page.rowSwitches[3]);
 }
 
 TEST_F (LFOComponentTest, BindsRowsEightToFifteenWithSourcesThreeAndFour)
@@ -226,6 +235,13 @@ TEST_F (LFOComponentTest, BipolarPhaseAndSmoothDriveTheirSelectorsDrawing)
     EXPECT_FALSE (page.waveSelector1.showCentreLine);
     page.bipolarButton2.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE (page.waveSelector2.showCentreLine);
+
+    // Retrig and Sync act through their bindings alone.
+    page.syncButton1.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (LFO1_SYNC).getValue(), 1.0f);
+    page.retrigButton2.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (LFO2_RETRIG).getValue(), 0.0f);
+    EXPECT_TRUE (page.speedKnob1.isVisible());
 
     page.phaseSlider1.setValue (0.25, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (page.waveSelector1.phase, 0.25f);

@@ -30,13 +30,6 @@ protected:
         if (HasFatalFailure())
             return;
         build();
-        const juce::String name ("keys soft tines");
-        for (const auto& instrument : tavori::starter::StarterLibraryWriter::makeInstruments())
-            if (instrument->getFolderName() == name)
-                processor->instrumentWave.loadMultiSample (
-                    processor->instrumentFolder.getChildFile (name),
-                    { instrument->getFirstNote(), instrument->getNoteStep() });
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return !processor->instrumentWave.isBusy(); }, 30000));
         processor->prepareToPlay (44100.0, 512);
 
         page.bindToState (processor->state, nullptr);
@@ -46,6 +39,18 @@ protected:
         page.editClicked (&page.waveSelector1);
         ASSERT_NE (page.editor, nullptr);
         pumpMessages (30);
+    }
+
+    // Only the tests that listen load an instrument (slow in the sanitizer builds).
+    void loadTines()
+    {
+        const juce::String name ("keys soft tines");
+        for (const auto& instrument : tavori::starter::StarterLibraryWriter::makeInstruments())
+            if (instrument->getFolderName() == name)
+                processor->instrumentWave.loadMultiSample (
+                    processor->instrumentFolder.getChildFile (name),
+                    { instrument->getFirstNote(), instrument->getNoteStep() });
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return !processor->instrumentWave.isBusy(); }, 60000));
     }
 
     WaveformDraw& drawing() { return page.editor->drawing; }
@@ -120,6 +125,7 @@ protected:
 
 TEST_F (LFOPageRenderTest, ADrawnSquareBecomesTheTableAndAlternatesTheRenderedPitch)
 {
+    loadTines();
     drawSquare();
     EXPECT_FLOAT_EQ (edits().getValue (10), 1.0f);
     EXPECT_FLOAT_EQ (edits().getValue (2000), -1.0f);
@@ -144,10 +150,11 @@ TEST_F (LFOPageRenderTest, ADrawnSquareBecomesTheTableAndAlternatesTheRenderedPi
     setLfo1Speed (2.0f);
     setRanged (LFO1_BIPOLAR, 1.0f);
 
-    const auto out = renderNote (60, 180);
+    const int quarters = rounds (7, 4);
+    const auto out = renderNote (60, quarters * 22 + 2);
     // The pitch in each quarter second: the two halves of the square's cycle.
     std::vector<double> pitches;
-    for (int q = 0; q < 7; ++q)
+    for (int q = 0; q < quarters; ++q)
     {
         const int centre = (int) ((0.125 + 0.25 * q) * 44100.0);
         const PowerSpectrum spectrum (out.data() + centre - 2048, 4096, 44100.0);
@@ -199,6 +206,7 @@ TEST_F (LFOPageRenderTest, APresetBringsTheDrawnWaveformBackNotTheTableFileItNam
 
 TEST_F (LFOPageRenderTest, RedrawingWhileANotePlaysHandsTheTableOverCleanly)
 {
+    loadTines();
     {
         ScriptedMenuPresenter presenter;
         presenter.answer = [] (const juce::PopupMenu& m)

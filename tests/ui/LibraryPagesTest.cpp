@@ -270,19 +270,19 @@ TEST_F (LibraryPagesTest, TheDownloadBarFollowsTheProgressAndHidesAfterAPass)
 
     processor->downloadProgress = 0.25;
     window.timerCallback();
-    EXPECT_TRUE (window.downloadBar->isVisible()) << "a downloader that is not done";
-    EXPECT_TRUE (window.downloadStatus->isVisible());
+    EXPECT_TRUE (window.downloadProgressBar->isVisible()) << "a downloader that is not done";
+    EXPECT_TRUE (window.statusLabel.isVisible());
     EXPECT_EQ (window.shownDownloadProgress, 0.25);
     processor->downloadProgress = 0.75;
     window.timerCallback();
     EXPECT_EQ (window.shownDownloadProgress, 0.75);
 
     window.downloadSucceededUI (&downloader->manager);
-    EXPECT_FALSE (window.downloadBar->isVisible());
+    EXPECT_FALSE (window.downloadProgressBar->isVisible());
     downloader->done = true;
     window.timerCallback();
-    EXPECT_FALSE (window.downloadBar->isVisible());
-    EXPECT_FALSE (window.downloadStatus->isVisible());
+    EXPECT_FALSE (window.downloadProgressBar->isVisible());
+    EXPECT_FALSE (window.statusLabel.isVisible());
 
     // No internet: the offer's retry starts the download again.
     window.probablyNoInternetConnection (&downloader->manager);

@@ -1,6 +1,9 @@
 #include "ui/EditorFixture.h"
 
 #include "Identifiers.h"
+#include "LibraryDownloader.h"
+#include "state/EffectRackOrder.h"
+#include "state/ModulationMatrixState.h"
 
 #include <atomic>
 #include <thread>
@@ -40,21 +43,63 @@ protected:
         EXPECT_TRUE (p.audioListenersEnabled.load());
         EXPECT_EQ (p.audioListeners.size(), 1);
         EXPECT_EQ (p.audioListeners.getFirst(), window.scope.get());
-        EXPECT_EQ (p.state.listeners.size(), 2); // the processor itself, then the window
         EXPECT_TRUE (p.state.listeners.contains (&window));
         EXPECT_TRUE (reverbIrName().listeners.contains (&window));
         EXPECT_EQ (parameter (PITCH_WHEEL).slider, window.pitchWheelKnob.get());
         EXPECT_EQ (parameter (MOD_WHEEL).slider, window.modWheelKnob.get());
+        EXPECT_EQ (p.expansionInstaller.listener, &window);
+        EXPECT_TRUE (p.state.getEffectRackOrder (EFFECT_RACK)->listeners.contains (window.effectPage.get()));
     }
 
-    void expectUnregistered (int irListenersBefore)
+    // What reached the window reaches nothing freed once it closed (ASan
+    // watches): parameter refreshes and listeners, string changes, preset
+    // loads, levels, matrix and rack-order changes.
+    void poke()
     {
         auto& p = *processor;
+        setNormalised (PITCH_WHEEL, 0.9f);
+        setNormalised (MOD_WHEEL, 0.4f);
+        setNormalised (MONO_POLY, 1.0f);
+        setNormalised (MONO_POLY, 0.0f);
+        setNormalised (FILTER_CUTOFF, 0.3f);
+        pumpMessages (50);
+        p.state.setStringParameter (REVERB_IR_NAME, "Hall");
+        p.state.callListeners ([] (tessan::PluginState::Listener& l) { l.presetLoaded(); });
+        p.levelMeter->levelsReady = true;
+        p.levelMeter->timerCallback();
+        p.state.matrixState->setRowEnabled (12, true);
+        p.state.matrixState->setRowEnabled (12, false);
+        p.state.getEffectRackOrder (EFFECT_RACK)->notifyListeners();
+    }
+
+    struct Baseline
+    {
+        int irListeners = 0;
+        int rackOrderListeners = 0;
+    };
+
+    Baseline takeBaseline() const
+    {
+        auto& p = *processor;
+        Baseline b;
+        b.irListeners = reverbIrName().listeners.size();
+        b.rackOrderListeners = p.state.getEffectRackOrder (EFFECT_RACK)->listeners.size();
+        return b;
+    }
+
+    void expectUnregistered (const Baseline& before)
+    {
+        auto& p = *processor;
+        const auto now = takeBaseline();
+        EXPECT_EQ (now.irListeners, before.irListeners);
+        EXPECT_EQ (now.rackOrderListeners, before.rackOrderListeners);
+        EXPECT_EQ (p.expansionInstaller.listener, nullptr);
+        if (p.libraryDownloader != nullptr)
+            EXPECT_FALSE ((bool) p.libraryDownloader->onAvailablePresets);
         EXPECT_FALSE (p.mainWindowOpen.load());
         EXPECT_FALSE (p.audioListenersEnabled.load());
         EXPECT_TRUE (p.audioListeners.isEmpty());
         EXPECT_EQ (p.state.listeners.size(), 1);
-        EXPECT_EQ (reverbIrName().listeners.size(), irListenersBefore);
         for (auto* param : p.state.parameters)
         {
             SCOPED_TRACE (param->parameterID.toStdString());
@@ -71,7 +116,7 @@ protected:
 
 TEST_F (MainUIRegistrationTest, OpenCloseAndOpenAgainLeaveNoRegistrationBehind)
 {
-    const int irListenersBefore = reverbIrName().listeners.size();
+    const auto before = takeBaseline();
     ASSERT_EQ (processor->state.listeners.size(), 1);
 
     for (int round = 0; round < 2; ++round)
@@ -80,18 +125,61 @@ TEST_F (MainUIRegistrationTest, OpenCloseAndOpenAgainLeaveNoRegistrationBehind)
         openEditor();
         expectRegistered (mainUI());
         closeEditor();
-        expectUnregistered (irListenersBefore);
+        expectUnregistered (before);
     }
+    poke();
+}
 
-    // Everything that reached the window now reaches nothing freed (ASan
-    // watches): parameter refreshes, string changes, preset-load calls, levels.
-    setNormalised (PITCH_WHEEL, 0.9f);
-    setNormalised (MOD_WHEEL, 0.4f);
-    pumpMessages (50);
-    processor->state.setStringParameter (REVERB_IR_NAME, "Hall");
-    processor->state.callListeners ([] (tessan::PluginState::Listener& l) { l.presetLoaded(); });
-    processor->levelMeter->levelsReady = true;
-    processor->levelMeter->timerCallback();
+TEST_F (MainUIRegistrationTest, ClosingWaitsForThePresetListingToStopBeforeDroppingItsCallback)
+{
+    auto* downloader = processor->libraryDownloader.get();
+    ASSERT_NE (downloader, nullptr);
+    if (downloader->pool == nullptr)
+        downloader->pool = std::make_unique<juce::ThreadPool> (LibraryDownloader::poolThreads);
+
+    // A listing that takes long to notice the stop and then still calls the callback.
+    struct SlowListing : juce::ThreadPoolJob
+    {
+        SlowListing (LibraryDownloader& d)
+            : juce::ThreadPoolJob ("AvailablePresets")
+            , downloader (d)
+        {
+        }
+        JobStatus runJob() override
+        {
+            running = true;
+            while (!shouldExit())
+                juce::Thread::sleep (1);
+            juce::Thread::sleep (300);
+            juce::StringArray list;
+            if (auto callback = downloader.onAvailablePresets)
+                callback (list);
+            finished = true;
+            return jobHasFinished;
+        }
+        LibraryDownloader& downloader;
+        std::atomic<bool> running{ false };
+        std::atomic<bool> finished{ false };
+    };
+
+    openEditor();
+    auto* browser = mainUI().presetBrowser.get();
+    std::atomic<int> calls{ 0 };
+    downloader->onAvailablePresets = [&calls, browser] (juce::StringArray&)
+    {
+        ++calls;
+        browser->repaint();
+    };
+    SlowListing job (*downloader);
+    downloader->pool->addJob (&job, false);
+    while (!job.running.load())
+        juce::Thread::sleep (1);
+
+    closeEditor();
+    EXPECT_TRUE (job.finished.load()) << "the window went while the job could still call into it";
+    EXPECT_EQ (calls.load(), 1);
+    EXPECT_FALSE ((bool) downloader->onAvailablePresets);
+    EXPECT_FALSE (downloader->pool->contains (&job));
 }
 
 TEST_F (MainUIRegistrationTest, TheScopeHearsBlocksOnlyWhileTheWindowIsOpen)
@@ -145,9 +233,12 @@ TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFree
             }
         });
 
+    const auto before = takeBaseline();
     for (int round = 0; round < 50; ++round)
     {
         openEditor();
+        if (round == 0)
+            expectRegistered (mainUI());
         // Each window hears the running audio before it closes again.
         const auto until = juce::Time::getMillisecondCounter() + 10000;
         bool heard = false;
@@ -163,6 +254,8 @@ TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFree
     audio.join();
     EXPECT_TRUE (processor->audioListeners.isEmpty());
     EXPECT_FALSE (processor->audioListenersEnabled.load());
+    expectUnregistered (before);
+    poke();
 }
 
 TEST_F (MainUIRegistrationTest, WheelsAreBoundToTheirParameters)

@@ -202,10 +202,11 @@ TEST_F (MainUITimerTest, OnScreenTheKeyboardPageTakesTheFocusOnceTheWindowOpens)
     if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
         GTEST_SKIP() << "putting the window on screen needs a display";
     auto& window = mainUI();
-    EXPECT_TRUE (window.keys->getWantsKeyboardFocus());
+    EXPECT_TRUE (window.bottomScreen->keys->getWantsKeyboardFocus());
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.keys->hasKeyboardFocus (true); }, 10000))
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return window.bottomScreen->keys->hasKeyboardFocus (true); }, 10000))
         << "the computer keyboard would play nothing before a click";
 
     // Where the user puts the focus afterwards, it stays.
@@ -213,7 +214,7 @@ TEST_F (MainUITimerTest, OnScreenTheKeyboardPageTakesTheFocusOnceTheWindowOpens)
     const bool boxFocused = window.presetBox->hasKeyboardFocus (true);
     pumpMessages (300);
     if (boxFocused)
-        EXPECT_FALSE (window.keys->hasKeyboardFocus (true));
+        EXPECT_FALSE (window.bottomScreen->keys->hasKeyboardFocus (true));
     editor->removeFromDesktop();
 }
 } // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace tavori::test;
 
 namespace
@@ -21,6 +23,35 @@ juce::MouseEvent pageEvent (juce::Component& page, juce::Point<int> p, juce::Poi
                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
                              0.0f, 0.0f, &page, &page, now, down.toFloat(), now, 1, p != down);
 }
+
+// Hears the order's changes and checks that the order's lock is free then:
+// another thread can take it.
+struct LockFreeWhenTold : tessan::EffectRackOrder::Listener
+{
+    explicit LockFreeWhenTold (tessan::EffectRackOrder& o)
+        : order (o)
+    {
+    }
+    void effectOrderChanged() override
+    {
+        bool taken = false;
+        std::thread other (
+            [&]
+            {
+                if (order.getLock().try_lock())
+                {
+                    taken = true;
+                    order.getLock().unlock();
+                }
+            });
+        other.join();
+        ++calls;
+        freeEachTime = freeEachTime && taken;
+    }
+    tessan::EffectRackOrder& order;
+    int calls = 0;
+    bool freeEachTime = true;
+};
 
 // Records the position at which each effect of a rack ran.
 struct TurnRecorder : tessan::AudioComponent
@@ -84,7 +115,7 @@ TEST_F (MultiFXComponentTest, TwelveTabsInTheRacksOrderBesideTheirPanels)
 {
     ASSERT_EQ (page->tabs.size(), 12);
     ASSERT_EQ (page->panels.size(), 12);
-    EXPECT_FLOAT_EQ (page->tabHeightBase, 0.083f);
+    EXPECT_FLOAT_EQ (page->tabHeightFraction, 0.083f);
     EXPECT_EQ (page->rackOrder, &order());
     EXPECT_EQ (page->rackName, EFFECT_RACK);
     const float h = 0.083f - 0.01f / 10.0f;
@@ -190,6 +221,8 @@ TEST_F (MultiFXComponentTest, DraggingTheTopTabReordersOnceItsTopReachesHalfATab
 {
     ASSERT_EQ (page->tabs[0]->getHeight(), 49);
     ASSERT_EQ (tabTop (0), 6);
+    LockFreeWhenTold listener (order());
+    order().addListener (&listener);
     int movedWhenTopWas = -1;
     int lastTop = tabTop (0);
     bool sawOpacity = false;
@@ -208,6 +241,9 @@ TEST_F (MultiFXComponentTest, DraggingTheTopTabReordersOnceItsTopReachesHalfATab
     EXPECT_EQ (page->tabs[0]->getAlpha(), 1.0f);
     EXPECT_EQ (tabTop (0), juce::roundToInt ((0.01f + 0.082f) * 600.0f));
     EXPECT_EQ (tabTop (1), 6);
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_TRUE (listener.freeEachTime);
+    order().removeListener (&listener);
 }
 
 TEST_F (MultiFXComponentTest, DragsBeyondTheColumnStopAtItsEnds)

@@ -235,7 +235,8 @@ TEST_F (PresetBoxTest, SitsWhereThePositionsFileSaysOrAtTheTopAndTheLibraryNotic
     const auto boxBounds = window.presetBox->getBounds();
     EXPECT_FALSE (boxBounds.isEmpty());
     EXPECT_TRUE (window.getLocalBounds().contains (boxBounds));
-    EXPECT_LT (boxBounds.getBottom(), window.scope->getY() + 1) << "above the scope, at the top";
+    EXPECT_LT (boxBounds.getBottom(), window.centerScreen->getY() + 1)
+        << "above the centre screen, at the top";
 
     ASSERT_NE (window.findLibraryPage, nullptr);
     EXPECT_EQ (window.getComponentAt (boxBounds.getCentre()), window.findLibraryPage.get());

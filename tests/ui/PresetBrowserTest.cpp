@@ -33,7 +33,12 @@ struct RecordingListener : public PresetBrowser::Listener
 {
     void bankSelected (juce::File& f) override { banks.add (f); }
     void presetSelected (juce::File& f) override { presets.add (f); }
+    void scrollbarMoved (double banksPosition, double presetsPosition) override
+    {
+        scrolls.add ({ banksPosition, presetsPosition });
+    }
     juce::Array<juce::File> banks, presets;
+    juce::Array<juce::Point<double>> scrolls;
 };
 
 class PresetBrowserTest : public ::testing::Test
@@ -78,7 +83,7 @@ protected:
     {
         browser = std::make_unique<PresetBrowser> (rootFolder == juce::File() ? root() : rootFolder,
                                                    favourites(), star, bank, preset, downloader);
-        browser->extension = ".tavoriPreset";
+        browser->presetExtension = ".tavoriPreset";
         browser->setLookAndFeel (&laf);
         browser->setBounds (0, 0, 600, 400);
         browser->setVisible (true);
@@ -139,6 +144,17 @@ TEST_F (PresetBrowserTest, ListsBanksAndPresetsSortedIgnoringCaseAndLaysOutTheCo
     EXPECT_EQ (b.presetsColumn->getRowHeight(), 30);
     EXPECT_TRUE (b.presetsColumn->isPresetColumn);
     EXPECT_FALSE (b.banksColumn->isPresetColumn);
+}
+
+TEST_F (PresetBrowserTest, ScrollingEitherColumnReportsBothPositions)
+{
+    for (int i = 0; i < 40; ++i)
+        addPreset ("Many", "Preset " + juce::String (i).paddedLeft ('0', 2));
+    auto& b = make ("Many", "Preset 00");
+    b.presetsColumn->getVerticalScrollBar().setCurrentRangeStart (300.0);
+    pumpMessages (30);
+    ASSERT_FALSE (listener.scrolls.isEmpty());
+    EXPECT_EQ (listener.scrolls.getLast(), juce::Point<double> (0.0, 300.0));
 }
 
 TEST (PresetRootTest, OnlyAPlainExpansionNameGivesAFolderInsidePresets)

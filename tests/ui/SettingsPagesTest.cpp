@@ -240,6 +240,21 @@ TEST_F (ColourTabTest, TheTableSetsEveryIdAndEachSelectorOnlyItsRows)
     tab->logoImage1 = tab->logoImage2 = nullptr;
 }
 
+TEST_F (ColourTabTest, ASkinNameThatIsNoPlainFolderNameReadsAndWritesNoFile)
+{
+    for (const char* bad : { "..", "../Test", "a/b", "" })
+    {
+        skin = bad;
+        EXPECT_EQ (tab->getSkinSettingsFile(), juce::File()) << bad;
+        tab->saveSkinSettings();
+        tab->loadSkinSettingsAndSetColourSelectors (false);
+        EXPECT_EQ (tab->mainColour, juce::Colours::greenyellow);
+    }
+    EXPECT_FALSE (dataFolder().getChildFile ("Skins/Skin Settings.txt").exists());
+    EXPECT_FALSE (dataFolder().getChildFile ("Skin Settings.txt").exists());
+    skin = "Test";
+}
+
 TEST (ApplyColourToImageTest, KeepsEachPixelsAlpha)
 {
     juce::Image image (juce::Image::ARGB, 3, 2, true);
@@ -260,14 +275,14 @@ TEST (SettingsComponentTest, HoldsTheTwoTabsAndTheSevenSelectorsInOrder)
 {
     SettingsComponent settings;
     EXPECT_FALSE (settings.rainbowActive);
-    ASSERT_EQ (settings.tabs->tabButtons.size(), 2);
-    EXPECT_EQ (settings.tabs->tabButtons[0]->getButtonText(), "General");
-    EXPECT_EQ (settings.tabs->tabButtons[1]->getButtonText(), "GUI Colours");
-    EXPECT_EQ (settings.tabs->layout, TabbedScreen::barAtTop);
+    ASSERT_EQ (settings.tabs.tabButtons.size(), 2);
+    EXPECT_EQ (settings.tabs.tabButtons[0]->getButtonText(), "General");
+    EXPECT_EQ (settings.tabs.tabButtons[1]->getButtonText(), "GUI Colours");
+    EXPECT_EQ (settings.tabs.layout, TabbedScreen::barAtTop);
     settings.setSize (1000, 600);
-    EXPECT_EQ (settings.tabs->getBounds(), juce::Rectangle<int> (0, 10, 1000, 600));
+    EXPECT_EQ (settings.tabs.getBounds(), juce::Rectangle<int> (0, 10, 1000, 600));
 
-    auto& colours = *settings.colourTab->colourTabs;
+    auto& colours = *settings.colourTab.colourTabs;
     EXPECT_EQ (colours.layout, TabbedScreen::listOnLeft);
     EXPECT_FLOAT_EQ (colours.barRatio, 0.08f);
     EXPECT_FLOAT_EQ (colours.sideMargin, 0.02f);
@@ -277,13 +292,13 @@ TEST (SettingsComponentTest, HoldsTheTwoTabsAndTheSevenSelectorsInOrder)
     ASSERT_EQ (colours.tabButtons.size(), names.size());
     for (int i = 0; i < names.size(); ++i)
         EXPECT_EQ (colours.tabButtons[i]->getButtonText(), names[i]);
-    EXPECT_EQ (colours.pages[1], settings.colourTab->modSelector.get());
-    EXPECT_EQ (colours.pages[6], settings.colourTab->guiSelector.get());
+    EXPECT_EQ (colours.pages[1], settings.colourTab.modSelector.get());
+    EXPECT_EQ (colours.pages[6], settings.colourTab.guiSelector.get());
 
-    settings.colourTab->setSize (800, 500);
+    settings.colourTab.setSize (800, 500);
     EXPECT_EQ (colours.getBounds(), juce::Rectangle<int> (10, 10, 780, 480));
 
-    auto& general = *settings.generalTab;
+    auto& general = settings.generalTab;
     general.setSize (1000, 500);
     EXPECT_EQ (general.skinButton.getBounds(), juce::Rectangle<int> (50, 60, 400, 35));
     EXPECT_EQ (general.voicesBox.getBounds(), juce::Rectangle<int> (800, 200, 100, 35));
@@ -294,7 +309,7 @@ TEST (SettingsComponentTest, HoldsTheTwoTabsAndTheSevenSelectorsInOrder)
 
     for (float scale : { 1.0f, 0.5f })
         savePng (snapshot (settings, scale, juce::Colour (0xff181818)), "Settings-" + juce::String (scale));
-    settings.tabs->setTabToShow (1);
+    settings.tabs.setTabToShow (1);
     for (float scale : { 1.0f, 0.5f })
         savePng (snapshot (settings, scale, juce::Colour (0xff181818)),
                  "SettingsColours-" + juce::String (scale));

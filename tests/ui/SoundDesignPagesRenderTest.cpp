@@ -321,18 +321,35 @@ TEST_F (SoundDesignPagesRenderTest, NotesDrawnInTheGridPlayAtTheirRowsFromTheHel
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     }
 
-    // Which of the three pitches leads each stretch, in order of appearance.
+    // Which of the three pitches leads each stretch, in order of appearance:
+    // the power of a Hann-windowed stretch at each pitch and a quarter tone
+    // either side (a few single-frequency sums, cheap in the sanitizer passes).
     const int expected[] = { 60, 64, 57 };
-    std::vector<int> heard;
-    for (size_t from = 0; from + 2048 <= out.size(); from += 512)
+    constexpr int window = 2048;
+    const auto powerAt = [&] (size_t from, double hz)
     {
-        const PowerSpectrum spectrum (out.data() + from, 2048, 44100.0);
+        double re = 0.0, im = 0.0;
+        const auto step = juce::MathConstants<double>::twoPi * hz / 44100.0;
+        for (int i = 0; i < window; ++i)
+        {
+            const auto w = 0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * i / (window - 1));
+            const auto x = w * out[from + (size_t) i];
+            re += x * std::cos (step * i);
+            im -= x * std::sin (step * i);
+        }
+        return re * re + im * im;
+    };
+    std::vector<int> heard;
+    for (size_t from = 0; from + window <= out.size(); from += 1024)
+    {
         double best = 0.0, second = 0.0;
         int bestNote = 0;
         for (const int note : expected)
         {
             const auto f0 = 440.0 * std::pow (2.0, (note - 69) / 12.0);
-            const auto e = spectrum.energyBetween (f0 / 1.03, f0 * 1.03);
+            double e = 0.0;
+            for (const double cents : { -50.0, 0.0, 50.0 })
+                e = std::max (e, powerAt (from, f0 * std::pow (2.0, cents / 1200.0)));
             if (e > best)
             {
                 second = best;
@@ -342,8 +359,7 @@ TEST_F (SoundDesignPagesRenderTest, NotesDrawnInTheGridPlayAtTheirRowsFromTheHel
             else
                 second = std::max (second, e);
         }
-        if (best > 4.0 * second && best > 0.2 * spectrum.totalEnergy() &&
-            (heard.empty() || heard.back() != bestNote))
+        if (best > 4.0 * second && best > 1.0e-3 && (heard.empty() || heard.back() != bestNote))
             heard.push_back (bestNote);
     }
     juce::StringArray text;

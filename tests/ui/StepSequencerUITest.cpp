@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <thread>
+
 using namespace tavori::test;
 
 namespace
@@ -77,7 +81,7 @@ protected:
         state.bind (SEQ_HUMANIZE, &page.humanizeButton);
         page.createSequencerPresetFileList();
         page.sequenceFolder = sequenceFolder();
-        page.presetButton.setButtonText (state.sequencerSteps.name);
+        page.setSequenceName (state.sequencerSteps.name);
     }
 
     static juce::File sequenceFolder() { return dataFolder().getChildFile ("Sequencer"); }
@@ -370,4 +374,77 @@ TEST_F (StepSequencerUITest, TheTimerRepaintsOnlyWhenTheRunningStepMoves)
     EXPECT_EQ (page.lastShownStep, 5);
     page.timerCallback();
     EXPECT_EQ (counter.count, 1);
+}
+
+TEST_F (StepSequencerUITest, EditsWhileTheSequencerPlaysReachThePlayerWithoutARace)
+{
+    for (int i = 0; i < 3; ++i)
+        writeSequence (juce::String::charToString ((juce::juce_wchar) ('A' + i)), 20 + i);
+    connect();
+    page.setBounds (0, 0, 32 * 20 + 16, 600);
+    processor->prepareToPlay (44100.0, 256);
+    setNormalised (SEQ_ON, 1.0f);
+    setRanged (SEQ_STEPS, 8.0f);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<bool> finite{ true };
+    std::thread audio (
+        [&]
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            while (!stop.load())
+            {
+                juce::AudioBuffer<float> buffer (2, 256);
+                {
+                    const juce::ScopedLock lock (processor->getCallbackLock());
+                    processor->processBlock (buffer, midi);
+                }
+                midi.clear();
+                for (int i = 0; i < 256; ++i)
+                    finite = finite && std::isfinite (buffer.getSample (0, i));
+            }
+        });
+
+    auto& grid = page.display;
+    const auto event = [&] (juce::Point<float> at, juce::Point<float> from, bool right)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                 juce::ModifierKeys (right ? juce::ModifierKeys::rightButtonModifier
+                                                           : juce::ModifierKeys::leftButtonModifier),
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &grid, &grid, now, from, now, 1, at != from);
+    };
+    ScriptedMenuPresenter menu (2); // "Reverse"
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto column = round % 8;
+        const juce::Point<float> cell ((column + 0.5f) * grid.columnWidth,
+                                       (20.5f + round % 5) * grid.rowHeight);
+        grid.mouseDown (event (cell, cell, false)); // adds a note
+        grid.mouseUp (event (cell, cell, false));
+        const juce::Point<float> end ((column + 1) * grid.columnWidth - 2.0f, cell.y);
+        grid.mouseDown (event (end, end, false)); // its grip: lengthen it
+        grid.mouseDrag (event (end + juce::Point<float> (15.0f, 0.0f), end, false));
+        grid.mouseUp (event (end, end, false));
+        grid.mouseDown (event (cell, cell, true)); // reverse it
+        if (round % 5 == 4)
+            click (page.clearButton);
+        if (round % 7 == 3)
+            click (round % 2 == 0 ? page.nextButton : page.previousButton);
+        page.stepsKnob.setValue (4 + round % 20, juce::sendNotificationSync);
+        juce::Thread::sleep (1);
+    }
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (finite.load());
+    // The player's copy is the list as the page left it.
+    const auto& list = processor->state.sequencerSteps.steps;
+    auto& playing = processor->state.sequencerSteps.acquireStepsForBlock();
+    ASSERT_EQ (playing.size(), list.size());
+    for (int i = 0; i < list.size(); ++i)
+    {
+        EXPECT_EQ (playing[i].length, list[i]->length);
+        EXPECT_EQ (playing[i].reverse, list[i]->reverse);
+    }
 }

@@ -168,7 +168,9 @@ TEST_F (TranceGateComponentTest, DragPastTheEdgesWritesTheEndColumnsClampedAndSk
 
 TEST_F (TranceGateComponentTest, WithoutAnArrayNothingIsReadOrWritten)
 {
+    tessan::TessanDefaultLookAndFeel laf;
     GateComponent bare;
+    bare.setLookAndFeel (&laf);
     bare.setSize (320, 200);
     bare.mouseDown (gateEvent (bare, { 30, 20 }, { 30, 20 }));
     bare.mouseDrag (gateEvent (bare, { 50, 60 }, { 30, 20 }));
@@ -177,6 +179,7 @@ TEST_F (TranceGateComponentTest, WithoutAnArrayNothingIsReadOrWritten)
     juce::Image image (juce::Image::ARGB, 320, 200, true);
     juce::Graphics g (image);
     bare.paintEntireComponent (g, true);
+    bare.setLookAndFeel (nullptr);
 }
 
 // The gate's step and levels cross threads: run the rack's gate on an audio

@@ -34,34 +34,57 @@ struct WriteCounter : tessan::FloatArrayParameter::Listener
     int writes = 0;
 };
 
-// The LFO 1 edit array and table of a real processor, with a drawing over them.
-class WaveformDrawTest : public ProcessorFixture
+// A drawing over an edit array and an LFO table, filled with 0.5.
+struct DrawingSetup
 {
-protected:
-    void SetUp() override
+    void setUp (tessan::FloatArrayParameter* a, tessan::Wavetable* t, tessan::PluginState* state)
     {
-        build();
-        array = processor->state.getFloatArray (LFO1_EDIT_WAVEFORM);
-        table = processor->state.getWavetable (LFO1_WAVETABLE);
-        ASSERT_NE (array, nullptr);
-        ASSERT_NE (table, nullptr);
+        array = a;
+        table = t;
         fill (0.5f);
         drawing = std::make_unique<WaveformDraw> (array, table, "LFO 1");
-        drawing->pluginState = &processor->state;
+        drawing->pluginState = state;
         drawing->setSize (300, 200);
     }
-
     void fill (float v)
     {
         for (int i = 0; i < array->getSize(); ++i)
             array->setValue (i, v);
     }
     std::vector<float> values() const { return { array->getData(), array->getData() + array->getSize() }; }
-    juce::String edited() const { return processor->state.getStringParameter (LFO1_WAS_EDITED)->value; }
 
     tessan::FloatArrayParameter* array = nullptr;
     tessan::Wavetable* table = nullptr;
     std::unique_ptr<WaveformDraw> drawing;
+};
+
+// The drawing on its own: shapes, cells and mouse rules need no processor.
+class WaveformDrawTest : public ::testing::Test, protected DrawingSetup
+{
+protected:
+    void SetUp() override
+    {
+        ownTable.name = LFO1_WAVETABLE;
+        setUp (&ownArray, &ownTable, nullptr);
+    }
+
+    tessan::FloatArrayParameter ownArray{ LFO1_EDIT_WAVEFORM, 2048, 0.0f, true };
+    tessan::Wavetable ownTable;
+};
+
+// The LFO 1 edit array and table of a real processor, for the rebuild on release.
+class WaveformDrawStateTest : public ProcessorFixture, protected DrawingSetup
+{
+protected:
+    void SetUp() override
+    {
+        build();
+        setUp (processor->state.getFloatArray (LFO1_EDIT_WAVEFORM),
+               processor->state.getWavetable (LFO1_WAVETABLE), &processor->state);
+        ASSERT_NE (array, nullptr);
+        ASSERT_NE (table, nullptr);
+    }
+    juce::String edited() const { return processor->state.getStringParameter (LFO1_WAS_EDITED)->value; }
 };
 
 // The formulas of the shapes, in the drawing's own single precision.
@@ -319,7 +342,7 @@ TEST_F (WaveformDrawTest, ClicksStampDragsStampPerNewCellAndRightDragsReshape)
     array->removeListener (&counter);
 }
 
-TEST_F (WaveformDrawTest, TheReleaseClampsRebuildsTheTableAndMarksTheWaveformEdited)
+TEST_F (WaveformDrawStateTest, TheReleaseClampsRebuildsTheTableAndMarksTheWaveformEdited)
 {
     struct SuspensionWatch : tessan::StringParameter::Listener
     {
@@ -378,7 +401,7 @@ TEST_F (WaveformDrawTest, TheReleaseClampsRebuildsTheTableAndMarksTheWaveformEdi
     processor->state.getStringParameter (LFO1_WAS_EDITED)->removeListener (&watch);
 }
 
-TEST_F (WaveformDrawTest, ATableOfAnyOtherNameIsNeitherFlaggedNorRebuilt)
+TEST_F (WaveformDrawStateTest, ATableOfAnyOtherNameIsNeitherFlaggedNorRebuilt)
 {
     tessan::Wavetable other;
     other.name = "someTable";

@@ -2,7 +2,7 @@
 
 #include "support/AllocationCounter.h"
 
-#include <iostream>
+#include "ui/OstrelMPEKeyboardComponent.h"
 
 using namespace tavori::test;
 
@@ -11,23 +11,6 @@ namespace
 class ProcessorValidationAllocation : public ValidationFixture
 {
 protected:
-    // JUCE's MPE instrument grows and shrinks its list of sounding notes on
-    // every note-on and note-off, inside the instrument's noteOn and noteOff.
-    // Those allocations are reported, and everything else must not allocate.
-    void SetUp() override
-    {
-        ValidationFixture::SetUp();
-        AllocationCounter::tolerate ("N6tessan16ZelMPEInstrument");
-    }
-
-    void TearDown() override
-    {
-        if (AllocationCounter::getToleratedCount() > 0)
-            std::cout << "JUCE's MPE note list allocated " << AllocationCounter::getToleratedCount()
-                      << " times on the audio thread\n";
-        AllocationCounter::tolerate (nullptr);
-    }
-
     // Blocks of 256 with notes starting and ending all the time, wheels and
     // controllers moving, a note-on and its note-off sometimes in one block.
     void playSteadily (int numBlocks)
@@ -97,4 +80,58 @@ TEST_F (ProcessorValidationAllocation, EverySoundPlaysWithoutAllocating)
         EXPECT_TRUE (host->checks.clean());
         EXPECT_GT (host->checks.peak, 0.001f) << "it sounds";
     }
+}
+
+// MPE mode with the on-screen MPE keyboard attached: chords across the member
+// channels with pressure, bends and timbre, sustain and "all notes off", the
+// keyboard reading its display FIFO between blocks as its timer does. The
+// audio thread allocates nothing, and the keyboard ends with the notes off.
+TEST_F (ProcessorValidationAllocation, MPEChordsWithTheKeyboardShowingAllocateNothing)
+{
+    buildWith (findValidationSound ("Soft Tines"), 48000.0, 256);
+    processor->enableGlobalMPEMode (true);
+    tessan::OstrelMPEKeyboardComponent keyboard (
+        static_cast<tessan::ZelFixedMPEInstrument&> (processor->synth.instrument),
+        juce::KeyboardComponentBase::horizontalKeyboard);
+    auto& shown = *keyboard.getKeyboardInstrument();
+    ASSERT_TRUE (shown.showsIncomingNotes());
+
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+    int maxShown = 0;
+    AllocationCounter::reset();
+    for (int block = 0; block < rounds (600, 150); ++block)
+    {
+        // Chords of up to twelve notes grow and shrink on channels 2..13.
+        const int channel = 2 + block % 12;
+        const int note = 48 + (block * 5) % 30;
+        if (block % 40 < 24)
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) (30 + block % 90)),
+                           block % 200);
+        else
+            midi.addEvent (juce::MidiMessage::noteOff (channel, 48 + ((block - 12) * 5) % 30), 10);
+        midi.addEvent (juce::MidiMessage::channelPressureChange (channel, block % 128), 40);
+        midi.addEvent (juce::MidiMessage::pitchWheel (channel, 8192 + (block % 50 - 25) * 200), 80);
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, 74, (block * 3) % 128), 120);
+        if (block % 90 == 30)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 5);
+        if (block % 90 == 60)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 5);
+        if (block % 200 == 199)
+            midi.addEvent (juce::MidiMessage::allNotesOff (1), 250);
+        host->processBlock (256, midi);
+
+        shown.showIncomingNotes();
+        maxShown = juce::jmax (maxShown, shown.getNumPlayingNotes());
+    }
+    EXPECT_TRUE (noAllocations());
+    EXPECT_TRUE (host->checks.clean());
+    EXPECT_GT (host->checks.peak, 0.001f) << "it sounds";
+    EXPECT_GE (maxShown, 4) << "the keyboard showed the chords";
+
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    host->processBlock (256, midi);
+    shown.showIncomingNotes();
+    EXPECT_EQ (shown.getNumPlayingNotes(), 0);
+    EXPECT_EQ (processor->synth.instrument.getNumPlayingNotes(), 0);
 }
