@@ -145,6 +145,13 @@ TEST_P (BrowserInWindowTest, AClickAndTheArrowKeysLoadStarterPresetsThatPlay)
     EXPECT_GT (playNote(), 1.0e-3);
     b.presetsColumn->keyPressed (juce::KeyPress (juce::KeyPress::upKey));
     EXPECT_EQ (processor->state.presetName, "808 Punch");
+
+    // A save tells the window, which has the browser read the bank again.
+    const auto bank = b.rootFolder.getChildFile ("Bass");
+    ASSERT_TRUE (bank.getChildFile ("808 Boom.tavoriPreset")
+                     .copyFileTo (bank.getChildFile ("808 Again.tavoriPreset")));
+    mainUI().presetSaved ("Bass", "808 Again");
+    EXPECT_EQ (b.presets, juce::StringArray ({ "808 Again", "808 Boom", "808 Punch" }));
 }
 
 TEST_P (BrowserInWindowTest, AColourChosenOnTheColourTabShowsAtOnceInTheWindowsAccent)
