@@ -1306,9 +1306,14 @@ void MainUI::updateLevelMetersUI (float left, float right)
 void MainUI::presetLoaded()
 {
     presetBox->setText (state.presetName, juce::dontSendNotification);
-    bottomScreen->matrixStateChanged (false);
-    presetBrowser->presetsColumn->loadProgress = 1.0f;
-    presetBrowser->presetsColumn->repaint();
+    // The window listens to the state before all its pages exist.
+    if (bottomScreen != nullptr)
+        bottomScreen->matrixStateChanged (false);
+    if (presetBrowser != nullptr && presetBrowser->presetsColumn != nullptr)
+    {
+        presetBrowser->presetsColumn->loadProgress = 1.0f;
+        presetBrowser->presetsColumn->repaint();
+    }
     repaint();
 }
 

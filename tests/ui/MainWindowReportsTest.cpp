@@ -124,20 +124,27 @@ TEST_F (MainWindowReportsTest, MoreIconsThanColumnsGrowTheGridByRows)
 TEST_F (MainWindowReportsTest, DownloadAlertsOfferTryAgainAndCancelStartsNothing)
 {
     auto& window = mainUI();
-    ASSERT_EQ (processor->libraryDownloader, nullptr);
+    // A fresh machine: the downloader exists but has not started.
+    auto* downloader = processor->libraryDownloader.get();
+    ASSERT_NE (downloader, nullptr);
+    const auto* poolBefore = downloader->getPool();
     alerts.answer = 0;
     window.probablyNoInternetConnection (nullptr);
     ASSERT_EQ (alerts.alerts.size(), 1u);
     EXPECT_EQ (alerts.alerts[0].title, "No internet detected!");
     EXPECT_EQ (alerts.alerts[0].buttons, juce::StringArray ({ "Try Again!", "Cancel" }));
-    EXPECT_EQ (processor->libraryDownloader, nullptr);
-
     window.downloadFailed (nullptr);
-    pumpMessages (20);
-    ASSERT_EQ (alerts.alerts.size(), 2u);
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return alerts.alerts.size() == 2; }));
     EXPECT_EQ (alerts.alerts[1].title, "Some downloads have failed!");
     EXPECT_TRUE (alerts.alerts[1].message.startsWith ("Tavori could not download all the files."));
-    EXPECT_EQ (processor->libraryDownloader, nullptr);
+    EXPECT_EQ (processor->libraryDownloader.get(), downloader);
+    EXPECT_EQ (downloader->getPool(), poolBefore) << "Cancel started a download";
+
+    // "Try Again!" starts it.
+    alerts.answer = 1;
+    window.probablyNoInternetConnection (nullptr);
+    EXPECT_NE (downloader->getPool(), nullptr);
+    EXPECT_FALSE (downloader->done.load());
 
     window.downloadSucceededUI (nullptr);
     EXPECT_FALSE (window.downloadProgressBar->isVisible());
@@ -226,7 +233,8 @@ TEST (MeterHandOver, TheRainbowReadsTheLatestBlockWithoutARace)
                 meter.capture (block.data(), block.data(), (int) block.size());
         });
     int reads = 0;
-    for (int i = 0; i < 2000 && reads < 50; ++i)
+    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    while (reads < 50 && juce::Time::getMillisecondCounter() < until)
     {
         double level = -1.0;
         if (MainUI::readMeterLevel (meter, level))
