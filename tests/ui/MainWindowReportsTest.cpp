@@ -216,6 +216,29 @@ TEST_F (MainWindowReportsTest, ChoosingAnExpansionShowsItsBanksInTheBrowser)
     EXPECT_EQ (window.expansionButton->getButtonText(), "Brass");
     EXPECT_TRUE (window.centerScreen->pages[2]->isVisible());
 }
+
+TEST_F (MainWindowReportsTest, APresetChosenInTheBrowserRefreshesWhatBindingsDoNot)
+{
+    auto& window = mainUI();
+    auto& state = processor->state;
+    setRanged (FILTER_CUTOFF, 2000.0f);
+    setNormalised (MONO_POLY, 1.0f);
+    const auto file = state.dataFolder.getChildFile ("Presets/ALL/Keys/Mono.tavoriPreset");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    ASSERT_TRUE (state.savePreset (file));
+    setRanged (FILTER_CUTOFF, 20.0f);
+    setNormalised (MONO_POLY, 0.0f);
+    window.filterPanel->display.cutoffPosition = -1.0f;
+    window.polyphonySlider->setEnabled (true);
+
+    window.presetSelected (file);
+    const auto cutoff = parameter (FILTER_CUTOFF).getRangedValue();
+    EXPECT_GT (cutoff, 100.0f); // the saved value, not the one set after the save
+    EXPECT_NEAR (window.filterPanel->display.cutoffPosition, std::log10 (cutoff) / 3.0f - 0.4336766652213271f,
+                 1.0e-5f);
+    EXPECT_FALSE (window.polyphonySlider->isEnabled());
+    EXPECT_NEAR (window.delayFeedbackKnob->getValue(), parameter (DELAY_FEED).getRangedValue(), 1.0e-6);
+}
 } // namespace
 
 // A level meter read on the message thread while the audio thread captures:
