@@ -3,9 +3,12 @@
 #include "FavouriteStar.h"
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
+#include "MenuPresenter.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/TextNumbers.h"
+#include "ui/FileNameComparator.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,6 +105,7 @@ MainUI::MainUI (tessan::PluginState& s)
     // 2: the state's owner is always the instrument's processor.
     processor = &static_cast<TavoriAudioProcessor&> (state.getProcessor());
     synthesiser = &processor->synth;
+    dropSuspension = std::make_unique<tessan::SuspensionHolder> (processor->getSuspension());
     processor->expansionInstaller.listener = this;
     if (!state.listeners.contains (this))
         state.addListener (this);
@@ -437,6 +441,7 @@ MainUI::MainUI (tessan::PluginState& s)
     // 50, 51
     updateReverbAlgorithmControls();
     createPositionsButton->setVisible (false);
+    reloadPositionsButton->setVisible (false);
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
 
@@ -897,10 +902,14 @@ void MainUI::updateReverbAlgorithmControls()
 
 void MainUI::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff161616));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    expansionButton->setColour (juce::ToggleButton::textColourId,
+                                findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
+    g.fillAll (juce::Colour::fromRGB (23, 23, 23));
     if (backgroundImage.isValid())
     {
-        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+        // Unscaled at its own place; the clip keeps it to the dirty region.
+        g.drawImageAt (backgroundImage, 0, 0);
         return;
     }
 
@@ -1064,19 +1073,46 @@ void MainUI::parameterChanged (tessan::ZelAudioParameter& parameter)
         polyphonySlider->setEnabled (parameter.getValue() == 0.0f);
 }
 
-bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool MainUI::keyPressed (const juce::KeyPress& key)
 {
+    // The arrows browse presets, so they must never reach the keyboard page.
+    if (key == juce::KeyPress::upKey)
+    {
+        presetBrowser->previousPreset();
+        return true;
+    }
+    if (key == juce::KeyPress::downKey)
+    {
+        presetBrowser->nextPreset();
+        return true;
+    }
     return bottomScreen->keys->keyPressed (key);
 }
 
-bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
+bool MainUI::keyStateChanged (bool isKeyDown)
 {
     return bottomScreen->keys->keyStateChanged (isKeyDown);
 }
 
+bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (origin == nullptr || origin != getTopLevelComponent())
+        return false;
+    return keyPressed (key);
+}
+
+bool MainUI::keyStateChanged (bool isKeyDown, juce::Component* origin)
+{
+    if (origin == nullptr || origin != getTopLevelComponent())
+        return false;
+    return keyStateChanged (isKeyDown);
+}
+
 void MainUI::buttonClicked (juce::Button* button)
 {
-    if (button == previousPresetButton.get())
+    if (button == monoButton.get())
+        polyphonySlider->setEnabled (!monoButton->getToggleState());
+    else if (button == previousPresetButton.get())
         presetBrowser->previousPreset();
     else if (button == nextPresetButton.get())
         presetBrowser->nextPreset();
@@ -1084,11 +1120,276 @@ void MainUI::buttonClicked (juce::Button* button)
         centerScreen->setTabToShow (6);
     else if (button == expansionButton.get())
         centerScreen->setTabToShow (4);
+    else if (button == impulseResponseButton.get())
+        showImpulseResponseMenu();
+    else if (button == quickSaveButton.get())
+        state.savePreset (juce::File (currentPresetFile));
+}
+
+juce::File MainUI::getImpulseResponseFolder() const
+{
+    return state.dataFolder.getChildFile ("Impulse Responses");
+}
+
+juce::PopupMenu MainUI::buildImpulseResponseMenu (juce::Array<juce::File>& files) const
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    files.clearQuick();
+    const auto folder = getImpulseResponseFolder();
+    // An unset data folder would make the folder a relative path: list nothing.
+    if (state.dataFolder == juce::File() || !folder.isDirectory())
+        return menu;
+    files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    if (files.size() > 1)
+    {
+        tessan::FileNameComparator comparator;
+        files.sort (comparator);
+    }
+    const auto current = impulseResponseButton->getButtonText();
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto name = files.getReference (i).getFileNameWithoutExtension();
+        menu.addItem (i + 1, name, true, name == current);
+    }
+    return menu;
+}
+
+void MainUI::showImpulseResponseMenu()
+{
+    auto files = std::make_shared<juce::Array<juce::File>>();
+    const auto menu = buildImpulseResponseMenu (*files);
+    juce::Component::SafePointer<MainUI> self (this);
+    MenuPresenter::get().show (menu, impulseResponseButton.get(),
+                               [self, files] (int result)
+                               {
+                                   if (self == nullptr || result <= 0 || result > files->size())
+                                       return;
+                                   self->processor->loadImpulseIntoReverb (files->getReference (result - 1),
+                                                                           true);
+                               });
 }
 
 void MainUI::IRDropped (juce::File file)
 {
+    const auto folder = getImpulseResponseFolder();
+    if (state.dataFolder != juce::File())
+    {
+        folder.createDirectory();
+        // Kept there so the menu lists it from now on; a failed copy only
+        // costs that, the file still loads from where it was dropped.
+        if (folder.isDirectory() && file.getParentDirectory() != folder)
+            file.copyFileTo (folder.getChildFile (file.getFileName()));
+    }
     processor->loadImpulseIntoReverb (file, true);
+    const auto name = file.getFileNameWithoutExtension();
+    if (impulseResponseButton->getButtonText() != name)
+    {
+        impulseResponseButton->setButtonText (name);
+        impulseResponseButton->repaint();
+    }
+}
+
+//==============================================================================
+juce::Component* MainUI::findDestinationAt (juce::Point<int> position, int& destinationIndex)
+{
+    destinationIndex = 0;
+    for (auto* c = getComponentAt (position); c != nullptr && c != this; c = c->getParentComponent())
+    {
+        const auto id = c->getComponentID();
+        const int index = id.isEmpty() ? -1 : destinationNames.indexOf (id);
+        if (index >= 1)
+        {
+            destinationIndex = index;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void MainUI::mouseDown (const juce::MouseEvent& e)
+{
+    auto* handle = e.eventComponent;
+    if (handle == nullptr || handle == this || !handle->getProperties().contains ("Row"))
+        return;
+    dragArmed = true;
+    if (handle->getProperties().contains ("Source"))
+        dragSourceIndex = sourceNames.indexOf (handle->getProperties()["Source"].toString());
+    dragStart = e.getEventRelativeTo (this).getPosition();
+}
+
+void MainUI::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!dragArmed)
+        return;
+    if (e.eventComponent != nullptr)
+        e.eventComponent->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    dragging = true;
+    dragPosition = e.getEventRelativeTo (this).getPosition();
+    if (!getLocalBounds().contains (dragPosition))
+        return;
+
+    int index = 0;
+    auto* target = findDestinationAt (dragPosition, index);
+    if (target != nullptr)
+    {
+        if (dropTarget != nullptr && dropTarget != target)
+        {
+            dropTarget->setComponentEffect (nullptr);
+            dropTarget->repaint();
+        }
+        dropTarget = target;
+        glowEffect->setGlowProperties (2.0f, findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
+        target->setComponentEffect (glowEffect.get());
+        target->repaint();
+    }
+    else if (dropTarget != nullptr)
+    {
+        dropTarget->setComponentEffect (nullptr);
+        dropTarget->repaint();
+        dropTarget = nullptr;
+    }
+
+    const auto newBox = juce::Rectangle<int>::leftTopRightBottom (
+        juce::jmin (dragStart.x, dragPosition.x), juce::jmin (dragStart.y, dragPosition.y),
+        juce::jmax (dragStart.x, dragPosition.x), juce::jmax (dragStart.y, dragPosition.y));
+    const auto area = cableRepaintArea (newBox, cableArea, getLocalBounds());
+    if (!area.isEmpty())
+        repaint (area);
+    cableArea = newBox;
+}
+
+juce::Rectangle<int> MainUI::cableRepaintArea (juce::Rectangle<int> newBox, juce::Rectangle<int> previousBox,
+                                               juce::Rectangle<int> bounds)
+{
+    // A straight horizontal or vertical cable still sags: with both boxes
+    // empty the new one's place is grown.
+    return newBox.getUnion (previousBox).expanded (200).getIntersection (bounds);
+}
+
+void MainUI::mouseUp (const juce::MouseEvent& e)
+{
+    if (!dragging)
+    {
+        dragArmed = false;
+        dragSourceIndex = 0;
+        return;
+    }
+    auto* handle = e.eventComponent;
+    if (handle != nullptr)
+        handle->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (getLocalBounds().contains (position))
+    {
+        synthesiser->turnOffAllVoices (false);
+        dropSuspension->hold();
+
+        int d = 0;
+        if (auto* under = getComponentAt (position);
+            under != nullptr && under != this && under->getComponentEffect() != nullptr)
+        {
+            under->setComponentEffect (nullptr);
+            under->repaint();
+        }
+        findDestinationAt (position, d);
+
+        auto& matrix = *state.matrixState;
+        const int row = handle != nullptr ? (int) handle->getProperties()["Row"] : 0;
+        const bool isRow = juce::isPositiveAndBelow (row, 32);
+        const auto destName = matrix.destinationNames[d];
+        if (d >= 1)
+        {
+            if (dragSourceIndex < 1)
+            {
+                if (isRow)
+                    matrix.setDestinationForRow (row, d, destName);
+            }
+            else if (row >= 100)
+            {
+                const int first = row - 84;
+                auto* firstRow = first < matrix.getNumRows() ? matrix.getRow (first) : nullptr;
+                if (firstRow != nullptr && firstRow->dest != d)
+                {
+                    const int free =
+                        matrix.findFreeRow (first, juce::jmin (row - 81, matrix.getNumRows() - 1));
+                    if (free >= 0)
+                        matrix.setRow (free, dragSourceIndex, d, matrix.sourceNames[dragSourceIndex],
+                                       destName);
+                }
+            }
+            else if (isRow)
+            {
+                matrix.setRow (row, dragSourceIndex, d, matrix.sourceNames[dragSourceIndex], destName);
+            }
+        }
+        dropSuspension->release();
+    }
+
+    if (dropTarget != nullptr)
+    {
+        dropTarget->setComponentEffect (nullptr);
+        dropTarget->repaint();
+        dropTarget = nullptr;
+    }
+    dragSourceIndex = 0;
+    dragging = false;
+    dragArmed = false;
+    repaint();
+}
+
+juce::Path MainUI::makeCablePath (juce::Point<float> s, juce::Point<float> e)
+{
+    const auto circle = [] (juce::Path& p, juce::Point<float> c)
+    {
+        constexpr float r = 4.0f, k = 2.2f;
+        p.startNewSubPath (c.x, c.y - r);
+        p.cubicTo (c.x + k, c.y - r, c.x + r, c.y - k, c.x + r, c.y);
+        p.cubicTo (c.x + r, c.y + k, c.x + k, c.y + r, c.x, c.y + r);
+        p.cubicTo (c.x - k, c.y + r, c.x - r, c.y + k, c.x - r, c.y);
+        p.cubicTo (c.x - r, c.y - k, c.x - k, c.y - r, c.x, c.y - r);
+        p.closeSubPath();
+    };
+    juce::Path path;
+    circle (path, s);
+    path.startNewSubPath (s);
+    // Sags by 60 % of its horizontal span, like a cable hanging between plugs.
+    path.cubicTo (s.x + 0.4f * (e.x - s.x), s.y + 0.6f * std::abs (e.x - s.x), e.x, e.y, e.x, e.y);
+    circle (path, e);
+    return path;
+}
+
+void MainUI::paintOverChildren (juce::Graphics& g)
+{
+    if (!dragging)
+        return;
+    const auto s = dragStart.toFloat();
+    const auto e = dragPosition.toFloat();
+    const auto path = makeCablePath (s, e);
+    const auto accent = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto halved = [] (juce::Colour c, int times)
+    {
+        auto r = c.getRed(), gr = c.getGreen(), b = c.getBlue();
+        for (int i = 0; i < times; ++i)
+        {
+            r = (juce::uint8) (r / 2);
+            gr = (juce::uint8) (gr / 2);
+            b = (juce::uint8) (b / 2);
+        }
+        return juce::Colour (r, gr, b, c.getAlpha());
+    };
+    const auto brightened = [] (juce::Colour c)
+    {
+        const auto up = [] (juce::uint8 x) { return (juce::uint8) std::floor (255.0 - (255.0 - x) / 1.3); };
+        return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+    };
+
+    g.setGradientFill (juce::ColourGradient (halved (accent, 2), s, halved (accent, 1), e, true));
+    g.strokePath (path,
+                  juce::PathStrokeType (8.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setGradientFill (juce::ColourGradient (accent, s, brightened (accent), e, true));
+    g.strokePath (path,
+                  juce::PathStrokeType (3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void MainUI::updateAudioDeviceNotice()

@@ -22,6 +22,7 @@
 #include "audio/LevelMeter.h"
 #include "state/PluginState.h"
 #include "state/StringParameter.h"
+#include "state/SuspensionHolder.h"
 #include "state/ZelAudioParameter.h"
 #include "ui/ImageToggleButton.h"
 #include "ui/Knob.h"
@@ -80,10 +81,37 @@ public:
 
     void tabSelected (TabbedScreen* screen, int index) override;
     void parameterChanged (tessan::ZelAudioParameter& parameter) override;
-    using juce::Component::keyPressed;
-    using juce::Component::keyStateChanged;
+    // Up and down step through the presets; every other key plays the
+    // keyboard page. The listener versions act only for the top-level window.
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+
+    // Modulation by drag and drop: a press on a handle (a component with
+    // "Row"), a cable while dragging, the destination under the pointer
+    // glowing, and the matrix row written on release over a destination.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent&) override {}
+    void paintOverChildren (juce::Graphics& g) override;
+    // What a drag event repaints: the union of the cable's new and previous
+    // boxes (an empty one adds nothing) grown by 200 px, clipped to bounds.
+    static juce::Rectangle<int> cableRepaintArea (juce::Rectangle<int> newBox,
+                                                  juce::Rectangle<int> previousBox,
+                                                  juce::Rectangle<int> bounds);
+    // The cable's path: circles of radius 4 at both ends and a sagging curve.
+    static juce::Path makeCablePath (juce::Point<float> start, juce::Point<float> end);
+    // The destination control under a window position: the deepest component
+    // there, or its nearest ancestor, whose component ID names a destination.
+    juce::Component* findDestinationAt (juce::Point<int> position, int& destinationIndex);
+
+    // The "*.wav" files directly in the data folder's "Impulse Responses",
+    // naturally sorted; item i + 1 is file i, ticked when it is the caption.
+    juce::PopupMenu buildImpulseResponseMenu (juce::Array<juce::File>& files) const;
+    juce::File getImpulseResponseFolder() const;
+    void showImpulseResponseMenu();
     void sliderValueChanged (juce::Slider*) override {}
     void sliderDragStarted (juce::Slider*) override {}
     void sliderDragEnded (juce::Slider*) override {}
@@ -261,6 +289,18 @@ public:
     // The keyboard page took the focus when the window first showed, so the
     // computer keyboard plays before anything is clicked.
     bool keyboardFocusTaken = false;
+
+    // The drag-and-drop gesture.
+    bool dragArmed = false;
+    bool dragging = false;
+    int dragSourceIndex = 0;
+    juce::Point<int> dragStart;
+    juce::Point<int> dragPosition;
+    juce::Rectangle<int> cableArea;
+    juce::Component* dropTarget = nullptr;
+    // The drop's claim on processing: counted, so a drop during an instrument
+    // load never resumes audio the load still holds suspended.
+    std::unique_ptr<tessan::SuspensionHolder> dropSuspension;
     int keyboardFocusAttempts = 0;
     static constexpr int maxKeyboardFocusAttempts = 30;
 
