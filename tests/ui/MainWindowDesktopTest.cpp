@@ -97,7 +97,10 @@ TEST_F (MainWindowDesktopTest, ADestinationButtonDraggedOntoAKnobRoutesItsRow)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return lower.gestraPage->isShowing(); }));
 
     // Slot 1's second destination button is row 17 of EXPRESSION1.
+    // Its "Dest" switch shows the slot's buttons in place of its editor.
+    click (lower.gestraPage->destToggles[0]);
     auto* button = lower.gestraPage->destinationButtons[1];
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button->isShowing(); }));
     ASSERT_EQ ((int) button->getProperties()["Row"], 17);
     auto& cutoff = w.filterPanel->cutoffKnob;
     const auto start = button->getLocalBounds().getCentre().toFloat();

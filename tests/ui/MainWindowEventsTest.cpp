@@ -365,6 +365,11 @@ TEST_F (MainWindowEventsTest, ArrowKeysStepPresetsAndNeverPlayOtherKeysPlay)
     auto& w = open();
     pumpMessages (20);
     ASSERT_EQ (processor->state.presetName, "Two");
+    // Browsing lists the banks' files once no library download runs.
+    if (auto* downloader = processor->libraryDownloader.get())
+        downloader->done = true;
+    w.presetBrowser->refresh();
+    ASSERT_EQ (w.presetBrowser->presets.size(), 2);
 
     auto& keyboard = processor->state.keyboardState;
     const auto anyNoteOn = [&]
