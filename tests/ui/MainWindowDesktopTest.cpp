@@ -122,3 +122,24 @@ TEST_F (MainWindowDesktopTest, ADestinationButtonDraggedOntoAKnobRoutesItsRow)
     EXPECT_FALSE (processor->isSuspended());
 }
 } // namespace
+
+namespace
+{
+TEST_F (MainWindowDesktopTest, TheRealImpulseResponseMenuOpensOnTheButtonAndADismissalChangesNothing)
+{
+    auto& w = mainUI();
+    w.reverbAlgorithmBox->setSelectedId (MainUI::convolverItemId, juce::sendNotificationSync);
+    pumpMessages (20);
+    ASSERT_TRUE (w.impulseResponseButton->isVisible());
+    const auto folder = dataFolder().getChildFile ("Impulse Responses");
+    folder.createDirectory();
+    folder.getChildFile ("IR 1.wav").replaceWithText ("x");
+    const auto caption = w.impulseResponseButton->getButtonText();
+
+    click (w.impulseResponseButton.get());
+    // It is there once something can dismiss it.
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::PopupMenu::dismissAllActiveMenus(); }));
+    pumpMessages (20);
+    EXPECT_EQ (w.impulseResponseButton->getButtonText(), caption);
+}
+} // namespace
