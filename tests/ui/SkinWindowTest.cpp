@@ -4,8 +4,10 @@
 #include "SkinPositions.h"
 #include "SkinWriter.h"
 #include "support/MessageLoop.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 using namespace tavori::test;
@@ -131,6 +133,59 @@ TEST_P (SkinScreenshotTest, TheWindowShowsEveryControlWhereThePositionsFilePutsI
                                << (top != nullptr ? top->getName().toStdString() : "nothing");
         }
     }
+}
+
+TEST_F (SkinWindowTest, AnotherSkinChosenBringsItsImagesLayoutColoursAndSizeAndAReloadKeepsThePlace)
+{
+    installSkins ({ SkinStyle::black(), SkinStyle::lightSkin() }, "Black");
+    // Light's layout moves the preset box and asks for a smaller window.
+    const auto light = dataFolder().getChildFile ("Skins/Light/Positions.txt");
+    auto layout = juce::parseXML (light);
+    ASSERT_NE (layout, nullptr);
+    layout->setAttribute ("WindowSize", "0 0 1200 900");
+    layout->setAttribute ("Preset", "10 20 300 40");
+    ASSERT_TRUE (SkinPositions::write (*layout, light));
+
+    auto& window = open();
+    const auto blackBackground = window.backgroundImage.getPixelAt (5, 1290);
+    EXPECT_LT (blackBackground.getBrightness(), 0.2f); // the dark base
+    EXPECT_EQ (editor->getBaseWidth(), 1800);
+
+    window.settingsPage->generalTab.chooseSkin ("Light");
+    pumpMessages (5);
+    EXPECT_EQ (processor->state.skinName, "Light");
+    EXPECT_GT (window.backgroundImage.getPixelAt (5, 1290).getBrightness(), 0.6f); // the light base
+    EXPECT_EQ (window.presetBox->getBounds(), juce::Rectangle<int> (10, 20, 300, 40));
+    EXPECT_EQ (editor->getBaseWidth(), 1200);
+    EXPECT_EQ (editor->getBaseHeight(), 900);
+    EXPECT_EQ (window.findColour (tessan::TessanDefaultLookAndFeel::mainColourId),
+               SkinStyle::lightSkin().mainColour);
+
+    // The reload reads the file again and keeps the window where it is.
+    editor->setTopLeftPosition (30, 40);
+    layout->setAttribute ("Preset", "11 21 301 41");
+    ASSERT_TRUE (SkinPositions::write (*layout, light));
+    window.reloadPositions();
+    EXPECT_EQ (window.presetBox->getBounds(), juce::Rectangle<int> (11, 21, 301, 41));
+    EXPECT_EQ (editor->getPosition(), juce::Point<int> (30, 40));
+}
+
+TEST_F (SkinWindowTest, TheWrittenLayoutReadsBackEveryControlsBounds)
+{
+    installSkins ({ SkinStyle::black() }, "Black");
+    auto& window = open();
+    window.pitchRangeSlider->setBounds (123, 456, 78, 90);
+    std::map<juce::String, juce::Rectangle<int>> before;
+    for (const auto& [id, control] : window.layoutControls())
+        before[id] = control->getBounds();
+
+    window.createXMLFromPositions();
+    ASSERT_TRUE (SkinPositions::load (processor->state));
+    EXPECT_FALSE (processor->state.positions->hasAttribute ("TopKnobModMargin"));
+    window.resized();
+    for (const auto& [id, control] : window.layoutControls())
+        EXPECT_EQ (control->getBounds(), before[id]) << id;
+    EXPECT_EQ (window.pitchRangeSlider->getBounds(), juce::Rectangle<int> (123, 456, 78, 90));
 }
 
 INSTANTIATE_TEST_SUITE_P (Skins, SkinScreenshotTest, ::testing::Values ("Black", "Light", "Skin 1"),
