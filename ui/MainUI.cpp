@@ -304,8 +304,8 @@ MainUI::MainUI (tessan::PluginState& s)
     // 22
     const auto presets = state.dataFolder.getChildFile ("Presets");
     presetBrowser = std::make_unique<PresetBrowser> (
-        presets.getChildFile (expansionName), presets.getChildFile ("Favorites"), favouriteStar, bankName,
-        presetName, processor->libraryDownloader.get());
+        PresetBrowser::presetRootFor (state.dataFolder, expansionName), presets.getChildFile ("Favorites"),
+        favouriteStar, bankName, presetName, processor->libraryDownloader.get());
     centerScreen->addTab (centreTabButtons[2], presetBrowser.get(), false);
     centerScreen->addTab (centreTabButtons[3], effectPage.get(), false);
 
@@ -1394,7 +1394,8 @@ juce::File MainUI::getPresetRoot() const
 {
     const auto* expansion = state.getStringParameter (EXPANSION);
     const auto name = expansion != nullptr ? expansion->value : juce::String();
-    return state.dataFolder.getChildFile ("Presets").getChildFile (name);
+    // Only a plain folder name inside "Presets" is listed.
+    return PresetBrowser::presetRootFor (state.dataFolder, name);
 }
 
 juce::File MainUI::getPresetFileForId (int itemId) const
@@ -1573,4 +1574,9 @@ void MainUI::loadSkin (const juce::String& name)
         keysPage.repaint();
     }
     repaint();
+}
+
+void MainUI::presetSaved (juce::String, juce::String)
+{
+    presetBrowser->refresh();
 }

@@ -106,7 +106,8 @@ public:
     void wavetableChanged (tessan::WaveDisplaySelector*) override {}
     void IRDropped (juce::File file) override;
     void StringChanged (juce::String name, juce::String value) override;
-    void presetSaved (juce::String, juce::String) override {}
+    // The browser re-reads the current bank.
+    void presetSaved (juce::String, juce::String) override;
     void installStarted (juce::String) override {}
     void installFinished (juce::String, bool) override {}
 

@@ -102,7 +102,8 @@ TEST_F (AtmosphereWindowTest, ASampleChosenFromThePopUpWithTheMouseLoadsAndShows
     // is (other test processes share it); every event highlights the item again.
     auto* menuPeer = menu->getPeer();
     ASSERT_NE (menuPeer, nullptr);
-    const auto item = menu->getChildComponent (2)->getBounds().getCentre().toFloat();
+    const auto item =
+        menu->getChildComponent (2)->getBounds().getCentre().toFloat() * menu->getDesktopScaleFactor();
     send (*menuPeer, item, {});
     pumpMessages (150);
     send (*menuPeer, item, left);
