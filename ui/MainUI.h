@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DravikMPESynthesiser;
 class TavoriAudioProcessor;
@@ -133,7 +134,8 @@ public:
     void wavetableChanged (tessan::WaveDisplaySelector*) override {}
     void IRDropped (juce::File file) override;
     void StringChanged (juce::String name, juce::String value) override;
-    void presetSaved (juce::String, juce::String) override {}
+    // The browser re-reads the current bank.
+    void presetSaved (juce::String, juce::String) override;
     void installStarted (juce::String) override {}
     void installFinished (juce::String, bool) override {}
 
@@ -162,8 +164,16 @@ public:
     void bindVoiceControlsToLayer (juce::String layer);
     // Points each modulatable control at its destination's display value.
     void linkDestinationsToKnobs();
-    // Applies the skin of data folder / "Skins" / name.
+    // Applies the skin of data folder / "Skins" / name: images only, no
+    // layout and no colours.
     void loadSkin (const juce::String& name);
+    // Writes the current layout into the skin's "Positions.txt".
+    void createXMLFromPositions();
+    // Reads the skin's "Positions.txt" again, sizes the window from its
+    // "WindowSize" where it stands and lays it out.
+    void reloadPositions();
+    // Every control the positions file places, by its ID, in reading order.
+    std::vector<std::pair<const char*, juce::Component*>> layoutControls() const;
 
     // Re-reads the preset root into the box: a heading per bank that holds
     // presets, then its presets with ids counting on from 1.
@@ -177,6 +187,10 @@ public:
     // element or the key is absent.
     static juce::Rectangle<int> readPosition (const tessan::PluginState& state, const juce::String& key,
                                               juce::Rectangle<int> fallback);
+    // The positions file's rectangle for an ID; the window's own layout
+    // table when no positions element could be read.
+    juce::Rectangle<int> positionOf (const char* id) const;
+    void setRingMargin (const char* marginId, std::initializer_list<tessan::Knob*> knobs) const;
 
     // Decibels shown for a linear level: -46 for silence and anything quieter.
     static double meterDecibels (float level);

@@ -903,6 +903,11 @@ TEST_F (DravikEffectRackBinding, EachDestinationFeedsTheInputItsTableNames)
 // census above), so they cannot hear each other's.
 TEST_F (DravikEffectRackBinding, AConstantOnADestinationMovesOnlyItsEffect)
 {
+#if defined(__SANITIZE_THREAD__)
+    // One thread: nothing for the thread sanitizer, whose pass would spend
+    // most of a minute building the racks' convolvers.
+    GTEST_SKIP() << "single-threaded; run in the normal and address-sanitizer passes";
+#endif
     setAudibleSettings (processor.state);
     tessan::ModulationMatrix matrix (processor.state.matrixState.get());
     constexpr int length = 16384, block = 512;

@@ -147,6 +147,11 @@ protected:
 // limiter is switched off so that it cannot hide what the rack puts out.
 TEST_F (ProcessorEffectCorners, EveryEffectAtItsCornersStaysFinite)
 {
+#if defined(__SANITIZE_THREAD__)
+    // One thread: nothing for the thread sanitizer to find, and its pass is
+    // the slowest; the address-sanitizer pass runs the table.
+    GTEST_SKIP() << "single-threaded; run in the normal and address-sanitizer passes";
+#endif
     buildWith (findValidationSound ("Soft Tines"));
     processor->limiter.isOn = false;
 
@@ -157,15 +162,20 @@ TEST_F (ProcessorEffectCorners, EveryEffectAtItsCornersStaysFinite)
     int run = 0;
     for (const auto& device : devices)
     {
-        host->prepare (device.rate, juce::jmin (device.blockSize, 4096));
+        bool prepared = false;
         for (const auto corner : corners)
         {
-            // The sanitizer passes take one corner per device, in turn.
-            if (rounds (0, 1) == 1 && corner != corners[run % 3])
+            // The sanitizer pass takes one corner per device, in turn.
+            const int deviceIndex = (int) (&device - devices);
+            const bool skipped = rounds (0, 1) == 1 && corner != corners[deviceIndex % 3];
+            if (skipped)
             {
                 ++run;
                 continue;
             }
+            if (!prepared)
+                host->prepare (device.rate, juce::jmin (device.blockSize, 4096));
+            prepared = true;
             SCOPED_TRACE (juce::String (device.rate) + " Hz, blocks of " + juce::String (device.blockSize) +
                           ", corner " + juce::String ((int) corner) + ", run " + juce::String (run));
             setCorner (corner);
