@@ -439,7 +439,8 @@ TEST_F (MainWindowEventsTest, TabsButtonsAndMonoFollowTheirEvents)
     EXPECT_TRUE (again.polyphonySlider->isEnabled());
 
     // The background under the skin's.
-    again.backgroundImage = {};
+    // A skin background with a transparent hole shows the window's own fill.
+    again.backgroundImage = juce::Image (juce::Image::ARGB, again.getWidth(), again.getHeight(), true);
     juce::Image image (juce::Image::RGB, 40, 40, true);
     {
         juce::Graphics g (image);
