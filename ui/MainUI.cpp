@@ -1,5 +1,7 @@
 #include "MainUI.h"
 
+#include "AlertPresenter.h"
+#include "ContentSettings.h"
 #include "FavouriteStar.h"
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
@@ -9,6 +11,7 @@
 #include "SkinImages.h"
 #include "SkinLayout.h"
 #include "SkinPositions.h"
+#include "audio/PolledFloat.h"
 #include "state/TextNumbers.h"
 #include "ui/FileNameComparator.h"
 #include "ui/TessanDefaultLookAndFeel.h"
@@ -452,17 +455,6 @@ MainUI::MainUI (tessan::PluginState& s)
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
 
-    retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
-    {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, title, {},
-                                            juce::translate ("Try Again!"), juce::translate ("Cancel"), this,
-                                            juce::ModalCallbackFunction::create (
-                                                [retry] (int result)
-                                                {
-                                                    if (result == 1 && retry)
-                                                        retry();
-                                                }));
-    };
     audioDeviceNotice = std::make_unique<juce::Label> (
         "audioDeviceNotice",
         juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
@@ -1598,7 +1590,101 @@ void MainUI::timerCallback()
         state.instrumentMissing = false;
     }
 
+    const auto progress = tessan::PolledFloat::read (&processor->instrumentWave.loadProgress);
+    if (progress != timerValue || progress < 1.0f)
+    {
+        presetBrowser->presetsColumn->loadProgress = progress;
+        presetBrowser->presetsColumn->repaint();
+        timerValue = progress;
+    }
+
+    expansionsPage->progressBar.setValue (processor->expansionInstaller.progress.load(),
+                                          juce::dontSendNotification);
+    updateRainbow();
     updateDownloadBar();
+}
+
+bool MainUI::readMeterLevel (const tessan::LevelMeter& meter, double& level)
+{
+    if (!meter.levelsReady.load (std::memory_order_acquire))
+        return false;
+    const auto& buffer = meter.displayBuffer;
+    const int length = juce::jmin (meter.blockLength, buffer.getNumSamples());
+    const auto rms = [&] (int channel)
+    {
+        if (buffer.hasBeenCleared() || length <= 0 || channel >= buffer.getNumChannels())
+            return 0.0;
+        const auto* samples = buffer.getReadPointer (channel);
+        double sum = 0.0;
+        for (int i = 0; i < length; ++i)
+            sum += (double) samples[i] * (double) samples[i];
+        return std::sqrt (sum / (double) length);
+    };
+    level = (rms (0) + rms (1)) / 2.0;
+    return true;
+}
+
+void MainUI::updateRainbow()
+{
+    auto& skinLook = state.getLookAndFeel();
+    const auto& colours = settingsPage->colourTab;
+    if (settingsPage->generalTab.rainbowToggle.getToggleState())
+    {
+        settingsPage->rainbowActive = true;
+        // Between two hand-overs the colours stay where the last block put them.
+        if (auto* meter = findMeter())
+            readMeterLevel (*meter, rainbowLevel);
+        const auto turn = (float) rainbowLevel;
+        skinLook.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId,
+                            colours.mainColour.withRotatedHue (turn));
+        skinLook.setColour (modulationColourId, colours.modColour.withRotatedHue (turn));
+    }
+    else if (settingsPage->rainbowActive)
+    {
+        skinLook.setColour (juce::MidiKeyboardComponent::keyDownOverlayColourId, colours.mainColour);
+        skinLook.setColour (modulationColourId, colours.modColour);
+        settingsPage->rainbowActive = false;
+        rainbowLevel = 0.0;
+    }
+}
+
+void MainUI::installStarted (juce::String name)
+{
+    AlertPresenter::get().show (
+        juce::MessageBoxIconType::InfoIcon, "Installing - " + name,
+        name +
+            " is being installed in the background. Expansions are big and can take a while to install. "
+            "So don't panic if the progress bar is not moving much! the install is working. **Important** "
+            "But please do not close your DAW or remove Tavori before the install has finished!, if you do "
+            "there will be missing instruments. But don't worry if this happens just import the expansion "
+            "again :).",
+        {}, this, nullptr);
+}
+
+void MainUI::installFinished (juce::String name, bool failed)
+{
+    auto& list = expansionsPage->list;
+    auto& grid = list.content;
+    grid.updateContent (false);
+    // Listener lists ignore a second add, so only the new icons gain the list.
+    grid.addListener (&list, &list);
+    grid.repaint();
+    expansionsPage->importButton.setEnabled (true);
+
+    if (failed)
+        AlertPresenter::get().show (
+            juce::MessageBoxIconType::WarningIcon, name + " did not install correctly!",
+            name +
+                " has not been install correctly. Either all or some instruments are "
+                "missing. Please trying importing the Expansion again. If the problem "
+                "persists please contact support at.... " +
+                ContentSettings::read (state.dataFolder).supportPage,
+            {}, this, nullptr);
+    else
+        AlertPresenter::get().show (juce::MessageBoxIconType::InfoIcon, name + " is now ready to use!",
+                                    name + " has successfully been installed! Thank you for your patience. "
+                                           "Have fun.....",
+                                    {}, this, nullptr);
 }
 
 void MainUI::updateDownloadBar()
@@ -1627,26 +1713,40 @@ void MainUI::downloadFailed (ostr::DownloadManager*)
         [self = selfPointer]
         {
             if (self != nullptr)
-                self->offerRetry (juce::translate ("Some downloads have failed!"));
+                self->offerRetry ("Some downloads have failed!",
+                                  "Tavori could not download all the files. It could be an issue with the "
+                                  "download server or your internet connection, click Try again or click "
+                                  "cancel and try again later.");
         });
 }
 
 void MainUI::probablyNoInternetConnection (ostr::DownloadManager*)
 {
-    offerRetry (juce::translate ("No internet detected!"));
+    offerRetry ("No internet detected!",
+                "Tavori requires an internet connection to download your sound library. Please check your "
+                "internet connection and click try again. Or click cancel and try again later.");
 }
 
-void MainUI::offerRetry (const juce::String& title)
+void MainUI::offerRetry (const juce::String& title, const juce::String& message)
 {
-    if (!retryPrompt)
-        return;
     juce::Component::SafePointer<MainUI> self (this);
-    retryPrompt (title,
-                 [self]
-                 {
-                     if (self != nullptr)
-                         self->processor->startDownloadLibrary();
-                 });
+    auto retry = [self]
+    {
+        if (self != nullptr)
+            self->processor->startDownloadLibrary();
+    };
+    if (retryPrompt)
+    {
+        retryPrompt (title, retry);
+        return;
+    }
+    AlertPresenter::get().show (juce::MessageBoxIconType::InfoIcon, title, message,
+                                { juce::translate ("Try Again!"), juce::translate ("Cancel") }, this,
+                                [retry] (int result)
+                                {
+                                    if (result == 1)
+                                        retry();
+                                });
 }
 
 double MainUI::meterDecibels (float level)
@@ -1664,6 +1764,14 @@ void MainUI::updateLevelMetersUI (float left, float right)
 void MainUI::presetLoaded()
 {
     presetBox->setText (state.presetName, juce::dontSendNotification);
+    // The window listens to the state before all its pages exist.
+    if (bottomScreen != nullptr)
+        bottomScreen->matrixStateChanged (false);
+    if (presetBrowser != nullptr && presetBrowser->presetsColumn != nullptr)
+    {
+        presetBrowser->presetsColumn->loadProgress = 1.0f;
+        presetBrowser->presetsColumn->repaint();
+    }
     repaint();
 }
 
@@ -1767,7 +1875,72 @@ void MainUI::presetSelected (juce::File& file)
         presetBox->setText (state.presetName, juce::dontSendNotification);
     }
 
+    refreshAfterPresetLoad();
     processor->updateHostDisplay();
+}
+
+void MainUI::refreshAfterPresetLoad()
+{
+    auto& sequenceButton = sequencerPage->presetButton;
+    if (sequenceButton.getButtonText() != state.sequencerSteps.name)
+    {
+        sequenceButton.setButtonText (state.sequencerSteps.name);
+        sequenceButton.repaint();
+    }
+
+    auto& display = filterPanel->display;
+    if (auto* cutoff = state.getParameter (FILTER_CUTOFF))
+    {
+        const auto hz = cutoff->getRangedValue();
+        display.cutoffPosition = VAStateFilterDisplay::cutoffPositionFor (hz);
+        display.cutoff = hz;
+        display.repaint();
+    }
+    if (auto* resonance = state.getParameter (FILTER_RES))
+    {
+        display.resonance = resonance->getRangedValue();
+        display.repaint();
+    }
+
+    if (auto* mono = state.getParameter (MONO_POLY))
+        polyphonySlider->setEnabled (mono->getValue() == 0.0f);
+
+    for (const auto* id : { &EQ_BAND1_FREQ, &EQ_BAND2_FREQ, &EQ_BAND3_FREQ, &EQ_BAND4_FREQ, &EQ_BAND1_GAIN,
+                            &EQ_BAND2_GAIN, &EQ_BAND3_GAIN, &EQ_BAND4_GAIN, &EQ_BAND1_BANDWIDTH,
+                            &EQ_BAND2_BANDWIDTH, &EQ_BAND3_BANDWIDTH, &EQ_BAND4_BANDWIDTH })
+        if (auto* parameter = state.getParameter (*id))
+            parameter->updateComponent();
+
+    if (auto* feedback = state.getParameter (DELAY_FEED))
+        delayFeedbackKnob->setValue (feedback->getRangedValue(), juce::dontSendNotification);
+
+    updateReverbAlgorithmControls();
+}
+
+void MainUI::bankSelected (juce::File&)
+{
+    refillPresetBox();
+    presetBox->setText (state.presetName, juce::dontSendNotification);
+}
+
+void MainUI::expansionSelected (juce::String name)
+{
+    if (auto* expansion = state.getStringParameter (EXPANSION))
+        expansion->setValue (name);
+
+    presetBrowser->rootFolder = getPresetRoot();
+    presetBrowser->updateFavouritesList();
+    presetBrowser->updateBanksArray (presetBrowser->rootFolder, true);
+    presetBrowser->setCurrentBank (state.bankName, false);
+
+    if (expansionButton->getButtonText() != name)
+    {
+        expansionButton->setButtonText (name);
+        expansionButton->repaint();
+    }
+    centerScreen->setTabToShow (2);
+    presetBrowser->refresh();
+    presetBrowser->repaint();
 }
 
 juce::Rectangle<int> MainUI::readPosition (const tessan::PluginState& s, const juce::String& key,

@@ -116,7 +116,9 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
     void sliderDragStarted (juce::Slider*) override {}
     void sliderDragEnded (juce::Slider*) override {}
-    void expansionSelected (juce::String) override {}
+    // Roots the browser at the expansion's presets, selects the state's bank
+    // there and shows the browser.
+    void expansionSelected (juce::String name) override;
 
     // Every 66 ms: the missing-instrument page, the download bar, the
     // audio-device notice, the keyboard focus once the window is on screen,
@@ -136,8 +138,10 @@ public:
     void StringChanged (juce::String name, juce::String value) override;
     // The browser re-reads the current bank.
     void presetSaved (juce::String, juce::String) override;
-    void installStarted (juce::String) override {}
-    void installFinished (juce::String, bool) override {}
+    // The installer's reports: alerts through AlertPresenter; a finished
+    // install refreshes the icon grid and enables the import button first.
+    void installStarted (juce::String name) override;
+    void installFinished (juce::String name, bool failed) override;
 
     // The library download's reports. downloadFailed may come on any thread:
     // it posts its offer to the message thread.
@@ -145,11 +149,20 @@ public:
     void downloadSucceeded (ostr::DownloadManager*) override {}
     void downloadSucceededUI (ostr::DownloadManager*) override;
     void downloadFailed (ostr::DownloadManager*) override;
-    // Shows an alert with the title and the buttons "Try Again!" and
-    // "Cancel"; "Try Again!" calls retry. Tests replace it.
+    // When set, shown in place of the download alerts (title, retry); empty,
+    // the alerts go through AlertPresenter with "Try Again!" and "Cancel".
     std::function<void (const juce::String& title, std::function<void()> retry)> retryPrompt;
 
-    void bankSelected (juce::File&) override {}
+    // Message thread. The RMS of both channels of the meter's latest handed-over
+    // block, averaged; false (level untouched) while no block waits. Reads only
+    // while the meter's hand-over flag is set, so the audio thread is not
+    // writing the block then.
+    static bool readMeterLevel (const tessan::LevelMeter& meter, double& level);
+    // The modulation-ring colour knobs draw with.
+    static constexpr int modulationColourId = 34;
+
+    // The box names the state's preset again after the browser changed bank.
+    void bankSelected (juce::File&) override;
     // Loads a preset file as a choice in the browser would, keeping the
     // selected expansion; the box shows root / bank / preset afterwards.
     void presetSelected (juce::File& file) override;
@@ -329,7 +342,12 @@ private:
     tessan::LevelMeter* findMeter() const;
     void updateAudioDeviceNotice();
     void updateDownloadBar();
-    void offerRetry (const juce::String& title);
+    void offerRetry (const juce::String& title, const juce::String& message);
+    void updateRainbow();
+    // What the bound parameters do not refresh themselves after a preset load.
+    void refreshAfterPresetLoad();
+    // The level the rainbow last turned the colours by.
+    double rainbowLevel = 0.0;
 
     // The five image tab buttons of the centre screen, owned by it once added.
     tessan::ImageToggleButton* centreTabButtons[5] = {};
