@@ -5,10 +5,15 @@
 #include "FavouriteStar.h"
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
+#include "MenuPresenter.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "SkinImages.h"
+#include "SkinLayout.h"
+#include "SkinPositions.h"
 #include "audio/PolledFloat.h"
 #include "state/TextNumbers.h"
+#include "ui/FileNameComparator.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <algorithm>
@@ -106,6 +111,7 @@ MainUI::MainUI (tessan::PluginState& s)
     // 2: the state's owner is always the instrument's processor.
     processor = &static_cast<TavoriAudioProcessor&> (state.getProcessor());
     synthesiser = &processor->synth;
+    dropSuspension = std::make_unique<tessan::SuspensionHolder> (processor->getSuspension());
     processor->expansionInstaller.listener = this;
     if (!state.listeners.contains (this))
         state.addListener (this);
@@ -141,7 +147,9 @@ MainUI::MainUI (tessan::PluginState& s)
     quickSaveButton->addListener (this);
     addAndMakeVisible (quickSaveButton.get());
     reloadPositionsButton = std::make_unique<juce::TextButton>();
-    addAndMakeVisible (reloadPositionsButton.get());
+    // A developer's button: wired to re-read the layout, and kept hidden.
+    reloadPositionsButton->addListener (this);
+    addChildComponent (reloadPositionsButton.get());
 
     // 9
     presetBox = std::make_unique<tessan::ZelComboBox> (false);
@@ -424,7 +432,8 @@ MainUI::MainUI (tessan::PluginState& s)
     glowEffect = std::make_unique<juce::GlowEffect>();
     glowEffect->setGlowProperties (2.0f, juce::Colours::white);
 
-    // 45: the skin loader comes with the skins; 46
+    // 45, 46
+    loadSkin (settingsPage->generalTab.skinName);
     if (auto* meter = findMeter())
         meter->addListener (this);
 
@@ -441,6 +450,8 @@ MainUI::MainUI (tessan::PluginState& s)
     // 50, 51
     updateReverbAlgorithmControls();
     createPositionsButton->setVisible (false);
+    // A developer's button like the two above: kept hidden.
+    quickSaveButton->setVisible (false);
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
 
@@ -890,10 +901,14 @@ void MainUI::updateReverbAlgorithmControls()
 
 void MainUI::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff161616));
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+    expansionButton->setColour (juce::ToggleButton::textColourId,
+                                findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
+    g.fillAll (juce::Colour::fromRGB (23, 23, 23));
     if (backgroundImage.isValid())
     {
-        g.drawImage (backgroundImage, getLocalBounds().toFloat());
+        // Unscaled at its own place; the clip keeps it to the dirty region.
+        g.drawImageAt (backgroundImage, 0, 0);
         return;
     }
 
@@ -922,122 +937,269 @@ void MainUI::paint (juce::Graphics& g)
                         juce::Justification::centred, true);
 }
 
+std::vector<std::pair<const char*, juce::Component*>> MainUI::layoutControls() const
+{
+    const auto tab = [] (const TabbedScreen* screen, int i) -> juce::Component*
+    { return screen != nullptr && i < screen->tabButtons.size() ? screen->tabButtons[i] : nullptr; };
+    auto* filter = filterPanel.get();
+    return {
+        { "Scope", tab (centerScreen.get(), 0) },
+        { "Seq", tab (centerScreen.get(), 1) },
+        { "Browser", tab (centerScreen.get(), 2) },
+        { "Effects", tab (centerScreen.get(), 3) },
+        { "Settings", tab (centerScreen.get(), 5) },
+        { "Keys", tab (bottomScreen.get(), 0) },
+        { "Gestra", tab (bottomScreen.get(), 1) },
+        { "ADSR", tab (bottomScreen.get(), 2) },
+        { "LFO", tab (bottomScreen.get(), 3) },
+        { "Sample", tab (bottomScreen.get(), 4) },
+        { "CenterScreen", centerScreen.get() },
+        { "FilterType", &filter->typeKnob },
+        { "FilterCutoff", &filter->cutoffKnob },
+        { "FilterRes", &filter->resonanceKnob },
+        { "FilterEnv", &filter->envAmountKnob },
+        { "FilterAttack", &filter->attackKnob },
+        { "FilterDecay", &filter->decayKnob },
+        { "FilterSustain", &filter->sustainKnob },
+        { "FilterRelease", &filter->releaseKnob },
+        { "MasterAttack", masterAttackKnob.get() },
+        { "MasterDecay", masterDecayKnob.get() },
+        { "MasterSustain", masterSustainKnob.get() },
+        { "MasterRelease", masterReleaseKnob.get() },
+        { "MasterVol", masterVolumeKnob.get() },
+        { "Preset", presetBox.get() },
+        { "MasterDrive", driveKnob.get() },
+        { "MasterPan", panKnob.get() },
+        { "Expansion", expansionButton.get() },
+        { "PrevPreset", previousPresetButton.get() },
+        { "NextPreset", nextPresetButton.get() },
+        { "SavePreset", savePresetButton.get() },
+        { "LeftMeter", leftMeter.get() },
+        { "RightMeter", rightMeter.get() },
+        { "BottomScreen", bottomScreen.get() },
+        { "Polyphony", polyphonySlider.get() },
+        { "PitchRange", pitchRangeSlider.get() },
+        { "AlwaysGlide", alwaysGlideButton.get() },
+        { "Velocity", velocityButton.get() },
+        { "VelCurve", velocityCurveSlider.get() },
+        { "GlideTime", glideTimeKnob.get() },
+        { "PitchWheel", pitchWheelKnob.get() },
+        { "ModWheel", modWheelKnob.get() },
+        { "Mono", monoButton.get() },
+        { "ReverbOn", reverbOnButton.get() },
+        { "ReverbAlgo", reverbAlgorithmBox.get() },
+        { "ReverbPreDelay", reverbPreDelayKnob.get() },
+        { "ReverbSize", reverbSizeKnob.get() },
+        { "ReverbDamping", reverbDampingKnob.get() },
+        { "ReverbMix", reverbMixKnob.get() },
+        { "ReverbLowpass", reverbLowpassKnob.get() },
+        { "ReverbWidth", reverbWidthKnob.get() },
+        { "ReverbIR", impulseResponseButton.get() },
+        { "DelayOn", delayOnButton.get() },
+        { "DelayHighpass", delayHighpassKnob.get() },
+        { "DelaySpeed", delaySpeedKnob.get() },
+        { "DelayFeedback", delayFeedbackKnob.get() },
+        { "DelayDamping", delayDampingKnob.get() },
+        { "DelayMod", delayModulationKnob.get() },
+        { "DelayMix", delayMixKnob.get() },
+        { "DelayLeftSpeed", delayLeftSpeedBox.get() },
+        { "DelayRightSpeed", delayRightSpeedBox.get() },
+        { "ChorusOn", chorusOnButton.get() },
+        { "ChorusPredelay", chorusPredelayKnob.get() },
+        { "ChorusRate", chorusRateKnob.get() },
+        { "ChorusDepth", chorusDepthKnob.get() },
+        { "ChorusFeedback", chorusFeedbackKnob.get() },
+        { "ChorusLowpass", chorusLowpassKnob.get() },
+        { "ChorusMix", chorusMixKnob.get() },
+    };
+}
+
+juce::Rectangle<int> MainUI::positionOf (const char* id) const
+{
+    // Without any positions element the window's own layout table answers.
+    const auto* positions = state.positions.get();
+    if (positions == nullptr)
+        return SkinLayout::boundsOf (id);
+    if (juce::String (id) == "FilterType")
+        return SkinPositions::read (positions, id, { 20, 30, 352, 96 });
+    return SkinPositions::read (positions, id);
+}
+
+void MainUI::setRingMargin (const char* marginId, std::initializer_list<tessan::Knob*> knobs) const
+{
+    const auto margin = state.positions != nullptr
+                            ? SkinPositions::readMargin (state.positions.get(), marginId)
+                            : SkinPositions::Margin{ (float) (juce::String (marginId).startsWith ("Top")
+                                                                  ? SkinLayout::topKnobRingInset
+                                                                  : SkinLayout::bottomKnobRingInset),
+                                                     SkinLayout::knobRingOffset };
+    for (auto* k : knobs)
+    {
+        if (k == nullptr)
+            continue;
+        k->ringMargin = margin.inset;
+        k->ringOffsetY = margin.offset;
+    }
+}
+
 void MainUI::resized()
 {
-    // Fallback places on the 1800 x 1300 window until the skin's layout
-    // takes over; a positions key, where the skin has one, wins.
-    const auto place = [this] (juce::Component* c, const char* key, juce::Rectangle<int> fallback)
+    // The constructor sizes the window before every child exists.
+    if (filterPanel == nullptr || centerScreen == nullptr || bottomScreen == nullptr)
+        return;
+    const int w = getWidth();
+    const auto fixed = [] (juce::Component* c, juce::Rectangle<int> r)
     {
         if (c != nullptr)
-            c->setBounds (key != nullptr ? readPosition (state, key, fallback) : fallback);
+            c->setBounds (r);
     };
+    fixed (&statusLabel, { 435, 4, 160, 24 });
+    fixed (downloadProgressBar.get(), { 600, 4, 500, 20 });
+    fixed (outputGainKnob.get(), { w - 80, 0, 80, 80 });
+    fixed (createPositionsButton.get(), { 0, 0, 400, 50 });
+    fixed (quickSaveButton.get(), { w - 280, 0, 200, 50 });
+    fixed (reloadPositionsButton.get(), { w - 490, 0, 200, 50 });
 
-    place (presetBox.get(), "Preset", { 650, 8, 500, 44 });
-    place (previousPresetButton.get(), "PrevPreset", { 596, 8, 48, 44 });
-    place (nextPresetButton.get(), "NextPreset", { 1156, 8, 48, 44 });
-    place (savePresetButton.get(), "SavePreset", { 1210, 8, 80, 44 });
-    place (quickSaveButton.get(), nullptr, { 1296, 8, 120, 44 });
-    place (expansionButton.get(), "Expansion", { 300, 8, 290, 44 });
-    place (downloadProgressBar.get(), nullptr, { 650, 54, 500, 10 });
-    place (&statusLabel, nullptr, { 1160, 50, 400, 24 });
-    place (reloadPositionsButton.get(), nullptr, { 1760, 8, 30, 20 });
-    place (createPositionsButton.get(), nullptr, { 1600, 8, 150, 20 });
-
-    place (filterPanel.get(), nullptr, { 20, 80, 400, 800 });
-
-    place (centerScreen.get(), nullptr, { 440, 80, 1100, 560 });
-    static const char* const centreKeys[] = { "Scope", "Seq", "Browser", "Effects", "Settings" };
-    for (int i = 0; i < 5; ++i)
-        if (centerScreen != nullptr && i < centerScreen->tabButtons.size())
-        {
-            // Tabs 4 and 6 are the text tabs; the image buttons are 0-3 and 5.
-            auto* button = centerScreen->tabButtons[i < 4 ? i : 5];
-            place (button, centreKeys[i], { 440 + i * 130, 645, 124, 38 });
-        }
-
-    // The master section down the right.
-    place (masterAttackKnob.get(), "MasterAttack", { 1570, 100, 95, 95 });
-    place (masterDecayKnob.get(), "MasterDecay", { 1675, 100, 95, 95 });
-    place (masterSustainKnob.get(), "MasterSustain", { 1570, 215, 95, 95 });
-    place (masterReleaseKnob.get(), "MasterRelease", { 1675, 215, 95, 95 });
-    place (masterVolumeKnob.get(), "MasterVol", { 1570, 340, 95, 95 });
-    place (driveKnob.get(), "MasterDrive", { 1675, 340, 95, 95 });
-    place (panKnob.get(), "MasterPan", { 1570, 455, 95, 95 });
-    place (outputGainKnob.get(), nullptr, { 1675, 455, 95, 95 });
-    place (leftMeter.get(), "LeftMeter", { 1620, 580, 40, 290 });
-    place (rightMeter.get(), "RightMeter", { 1680, 580, 40, 290 });
-
-    // The reverb, delay and chorus sections under the centre screen.
-    const auto section = [&place] (int x, std::initializer_list<std::pair<juce::Component*, const char*>> top,
-                                   std::initializer_list<std::pair<juce::Component*, const char*>> knobs)
+    auto& f = *filterPanel;
+    for (const auto& [id, control] : layoutControls())
     {
-        int tx = x;
-        for (const auto& [c, key] : top)
+        const juce::String key (id);
+        if (key == "FilterType")
         {
-            place (c, key, { tx, 716, 112, 32 });
-            tx += 118;
+            filterPanel->setBounds (0, 0, 400, 800);
+            setRingMargin ("TopKnobModMargin",
+                           { &f.cutoffKnob, &f.resonanceKnob, &f.envAmountKnob, &f.attackKnob, &f.decayKnob,
+                             &f.sustainKnob, &f.releaseKnob });
         }
-        int k = 0;
-        for (const auto& [c, key] : knobs)
-        {
-            place (c, key, { x + (k % 3) * 118, 754 + (k / 3) * 92, 76, 76 });
-            ++k;
-        }
-    };
-    section (450,
-             { { reverbOnButton.get(), "ReverbOn" },
-               { reverbAlgorithmBox.get(), "ReverbAlgo" },
-               { impulseResponseButton.get(), "ReverbIR" } },
-             { { reverbPreDelayKnob.get(), "ReverbPreDelay" },
-               { reverbSizeKnob.get(), "ReverbSize" },
-               { reverbWidthKnob.get(), "ReverbWidth" },
-               { reverbDampingKnob.get(), "ReverbDamping" },
-               { reverbLowpassKnob.get(), "ReverbLowpass" },
-               { reverbMixKnob.get(), "ReverbMix" } });
-    section (816,
-             { { delayOnButton.get(), "DelayOn" },
-               { delayLeftSpeedBox.get(), "DelayLeftSpeed" },
-               { delayRightSpeedBox.get(), "DelayRightSpeed" } },
-             { { delaySpeedKnob.get(), "DelaySpeed" },
-               { delayFeedbackKnob.get(), "DelayFeedback" },
-               { delayMixKnob.get(), "DelayMix" },
-               { delayDampingKnob.get(), "DelayDamping" },
-               { delayModulationKnob.get(), "DelayMod" },
-               { delayHighpassKnob.get(), "DelayHighpass" } });
-    section (1182, { { chorusOnButton.get(), "ChorusOn" } },
-             { { chorusPredelayKnob.get(), "ChorusPredelay" },
-               { chorusMixKnob.get(), "ChorusMix" },
-               { chorusDepthKnob.get(), "ChorusDepth" },
-               { chorusRateKnob.get(), "ChorusRate" },
-               { chorusFeedbackKnob.get(), "ChorusFeedback" },
-               { chorusLowpassKnob.get(), "ChorusLowpass" } });
-
-    // The voice settings under the filter panel.
-    place (polyphonySlider.get(), "Polyphony", { 26, 894, 60, 52 });
-    place (pitchRangeSlider.get(), "PitchRange", { 92, 894, 60, 52 });
-    place (glideTimeKnob.get(), "GlideTime", { 158, 894, 52, 52 });
-    place (alwaysGlideButton.get(), "AlwaysGlide", { 214, 900, 64, 40 });
-    place (monoButton.get(), "Mono", { 282, 900, 60, 40 });
-    place (velocityButton.get(), "Velocity", { 1600, 888, 140, 40 });
-    place (velocityCurveSlider.get(), "VelCurve", { 346, 894, 68, 52 });
-
-    // The wheels and the lower tab screen.
-    place (pitchWheelKnob.get(), "PitchWheel", { 20, 1010, 70, 270 });
-    place (modWheelKnob.get(), "ModWheel", { 100, 1010, 70, 270 });
-    if (bottomScreen != nullptr)
-    {
-        static const char* const lowerKeys[] = { "Keys", "Gestra", "ADSR", "LFO", "Sample" };
-        for (int i = 0; i < bottomScreen->tabButtons.size() && i < 5; ++i)
-            place (bottomScreen->tabButtons[i], lowerKeys[i], { 190 + i * 130, 962, 124, 38 });
-        place (bottomScreen.get(), nullptr, { 190, 1004, 1590, 286 });
+        if (control != nullptr)
+            control->setBounds (positionOf (id));
+        if (key == "FilterRelease")
+            setRingMargin ("TopKnobModMargin", { masterAttackKnob.get(), masterDecayKnob.get(),
+                                                 masterSustainKnob.get(), masterReleaseKnob.get(),
+                                                 masterVolumeKnob.get(), driveKnob.get(), panKnob.get() });
+        else if (key == "Mono")
+            setRingMargin ("BottomKnobModMargin",
+                           { reverbPreDelayKnob.get(), reverbSizeKnob.get(), reverbDampingKnob.get(),
+                             reverbMixKnob.get(), reverbLowpassKnob.get(), reverbWidthKnob.get() });
+        else if (key == "DelayOn")
+            setRingMargin ("BottomKnobModMargin",
+                           { delayHighpassKnob.get(), delaySpeedKnob.get(), delayFeedbackKnob.get(),
+                             delayDampingKnob.get(), delayModulationKnob.get(), delayMixKnob.get() });
+        else if (key == "ChorusOn")
+            setRingMargin ("BottomKnobModMargin",
+                           { chorusPredelayKnob.get(), chorusRateKnob.get(), chorusDepthKnob.get(),
+                             chorusFeedbackKnob.get(), chorusLowpassKnob.get(), chorusMixKnob.get() });
     }
 
     // Clear of the notice pages' close button at the top right.
-    place (audioDeviceNotice.get(), nullptr, { 100, 60, 1250, 90 });
+    fixed (audioDeviceNotice.get(), { 100, 60, 1250, 90 });
     for (juce::Component* page :
          { (juce::Component*) findLibraryPage.get(), (juce::Component*) missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (getLocalBounds());
+}
+
+void MainUI::createXMLFromPositions()
+{
+    static const char* const order[]{ "FilterType",
+                                      "FilterCutoff",
+                                      "FilterRes",
+                                      "FilterEnv",
+                                      "FilterAttack",
+                                      "FilterDecay",
+                                      "FilterSustain",
+                                      "FilterRelease",
+                                      "MasterVol",
+                                      "LeftMeter",
+                                      "RightMeter",
+                                      "MasterDrive",
+                                      "MasterPan",
+                                      "MasterAttack",
+                                      "MasterDecay",
+                                      "MasterSustain",
+                                      "MasterRelease",
+                                      "Expansion",
+                                      "Preset",
+                                      "PrevPreset",
+                                      "NextPreset",
+                                      "SavePreset",
+                                      "CenterScreen",
+                                      "BottomScreen",
+                                      "Scope",
+                                      "Seq",
+                                      "Browser",
+                                      "Effects",
+                                      "Settings",
+                                      "Keys",
+                                      "Gestra",
+                                      "ADSR",
+                                      "LFO",
+                                      "Sample",
+                                      "PitchRange",
+                                      "PitchWheel",
+                                      "ModWheel",
+                                      "VelCurve",
+                                      "Velocity",
+                                      "Mono",
+                                      "AlwaysGlide",
+                                      "Polyphony",
+                                      "GlideTime",
+                                      "ReverbOn",
+                                      "ReverbAlgo",
+                                      "ReverbPreDelay",
+                                      "ReverbSize",
+                                      "ReverbDamping",
+                                      "ReverbMix",
+                                      "ReverbLowpass",
+                                      "ReverbWidth",
+                                      "ReverbIR",
+                                      "DelayOn",
+                                      "DelayLeftSpeed",
+                                      "DelayRightSpeed",
+                                      "DelayHighpass",
+                                      "DelaySpeed",
+                                      "DelayFeedback",
+                                      "DelayDamping",
+                                      "DelayMod",
+                                      "DelayMix",
+                                      "ChorusOn",
+                                      "ChorusPredelay",
+                                      "ChorusRate",
+                                      "ChorusMix",
+                                      "ChorusFeedback",
+                                      "ChorusLowpass",
+                                      "ChorusDepth" };
+    juce::XmlElement xml ("Positions");
+    xml.setAttribute ("WindowSize", SkinLayout::toText (getBounds()));
+    const auto controls = layoutControls();
+    for (const char* id : order)
+        for (const auto& [key, control] : controls)
+            if (juce::String (key) == id && control != nullptr)
+                xml.setAttribute (id, SkinLayout::toText (control->getBounds()));
+
+    // A skin that is no folder under "Skins" gets nothing, silently.
+    const auto folder = SkinPositions::skinFolder (state.dataFolder, state.skinName);
+    if (folder != juce::File() && folder.isDirectory())
+        SkinPositions::write (xml, folder.getChildFile (SkinPositions::fileName));
+}
+
+void MainUI::reloadPositions()
+{
+    SkinPositions::load (state);
+    const auto size = SkinPositions::readWindowSize (state.positions.get());
+    if (editor != nullptr)
+    {
+        // The window keeps its place; only its size follows the file.
+        auto* top = editor->getTopLevelComponent();
+        const auto place = top->getPosition();
+        editor->initializeEditor (size.getWidth(), size.getHeight(), true, true);
+        top->setTopLeftPosition (place);
+    }
+    else
+    {
+        setSize (size.getWidth(), size.getHeight());
+    }
+    resized();
 }
 
 void MainUI::tabSelected (TabbedScreen* screen, int index)
@@ -1057,19 +1219,50 @@ void MainUI::parameterChanged (tessan::ZelAudioParameter& parameter)
         polyphonySlider->setEnabled (parameter.getValue() == 0.0f);
 }
 
-bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool MainUI::keyPressed (const juce::KeyPress& key)
 {
+    // The arrows browse presets, so they must never reach the keyboard page.
+    if (key == juce::KeyPress::upKey)
+    {
+        presetBrowser->previousPreset();
+        return true;
+    }
+    if (key == juce::KeyPress::downKey)
+    {
+        presetBrowser->nextPreset();
+        return true;
+    }
     return bottomScreen->keys->keyPressed (key);
 }
 
-bool MainUI::keyStateChanged (bool isKeyDown, juce::Component*)
+bool MainUI::keyStateChanged (bool isKeyDown)
 {
     return bottomScreen->keys->keyStateChanged (isKeyDown);
 }
 
+bool MainUI::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (origin == nullptr || origin != getTopLevelComponent())
+        return false;
+    return keyPressed (key);
+}
+
+bool MainUI::keyStateChanged (bool isKeyDown, juce::Component* origin)
+{
+    if (origin == nullptr || origin != getTopLevelComponent())
+        return false;
+    return keyStateChanged (isKeyDown);
+}
+
 void MainUI::buttonClicked (juce::Button* button)
 {
-    if (button == previousPresetButton.get())
+    if (button == monoButton.get())
+        polyphonySlider->setEnabled (!monoButton->getToggleState());
+    else if (button == createPositionsButton.get())
+        createXMLFromPositions();
+    else if (button == reloadPositionsButton.get())
+        reloadPositions();
+    else if (button == previousPresetButton.get())
         presetBrowser->previousPreset();
     else if (button == nextPresetButton.get())
         presetBrowser->nextPreset();
@@ -1077,11 +1270,276 @@ void MainUI::buttonClicked (juce::Button* button)
         centerScreen->setTabToShow (6);
     else if (button == expansionButton.get())
         centerScreen->setTabToShow (4);
+    else if (button == impulseResponseButton.get())
+        showImpulseResponseMenu();
+    else if (button == quickSaveButton.get())
+        state.savePreset (juce::File (currentPresetFile));
+}
+
+juce::File MainUI::getImpulseResponseFolder() const
+{
+    return state.dataFolder.getChildFile ("Impulse Responses");
+}
+
+juce::PopupMenu MainUI::buildImpulseResponseMenu (juce::Array<juce::File>& files) const
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
+    files.clearQuick();
+    const auto folder = getImpulseResponseFolder();
+    // An unset data folder would make the folder a relative path: list nothing.
+    if (state.dataFolder == juce::File() || !folder.isDirectory())
+        return menu;
+    files = folder.findChildFiles (juce::File::findFiles, false, "*.wav");
+    if (files.size() > 1)
+    {
+        tessan::FileNameComparator comparator;
+        files.sort (comparator);
+    }
+    const auto current = impulseResponseButton->getButtonText();
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto name = files.getReference (i).getFileNameWithoutExtension();
+        menu.addItem (i + 1, name, true, name == current);
+    }
+    return menu;
+}
+
+void MainUI::showImpulseResponseMenu()
+{
+    auto files = std::make_shared<juce::Array<juce::File>>();
+    const auto menu = buildImpulseResponseMenu (*files);
+    juce::Component::SafePointer<MainUI> self (this);
+    MenuPresenter::get().show (menu, impulseResponseButton.get(),
+                               [self, files] (int result)
+                               {
+                                   if (self == nullptr || result <= 0 || result > files->size())
+                                       return;
+                                   self->processor->loadImpulseIntoReverb (files->getReference (result - 1),
+                                                                           true);
+                               });
 }
 
 void MainUI::IRDropped (juce::File file)
 {
+    const auto folder = getImpulseResponseFolder();
+    if (state.dataFolder != juce::File())
+    {
+        folder.createDirectory();
+        // Kept there so the menu lists it from now on; a failed copy only
+        // costs that, the file still loads from where it was dropped.
+        if (folder.isDirectory() && file.getParentDirectory() != folder)
+            file.copyFileTo (folder.getChildFile (file.getFileName()));
+    }
     processor->loadImpulseIntoReverb (file, true);
+    const auto name = file.getFileNameWithoutExtension();
+    if (impulseResponseButton->getButtonText() != name)
+    {
+        impulseResponseButton->setButtonText (name);
+        impulseResponseButton->repaint();
+    }
+}
+
+//==============================================================================
+juce::Component* MainUI::findDestinationAt (juce::Point<int> position, int& destinationIndex)
+{
+    destinationIndex = 0;
+    for (auto* c = getComponentAt (position); c != nullptr && c != this; c = c->getParentComponent())
+    {
+        const auto id = c->getComponentID();
+        const int index = id.isEmpty() ? -1 : destinationNames.indexOf (id);
+        if (index >= 1)
+        {
+            destinationIndex = index;
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+void MainUI::mouseDown (const juce::MouseEvent& e)
+{
+    auto* handle = e.eventComponent;
+    if (handle == nullptr || handle == this || !handle->getProperties().contains ("Row"))
+        return;
+    dragArmed = true;
+    if (handle->getProperties().contains ("Source"))
+        dragSourceIndex = sourceNames.indexOf (handle->getProperties()["Source"].toString());
+    dragStart = e.getEventRelativeTo (this).getPosition();
+}
+
+void MainUI::mouseDrag (const juce::MouseEvent& e)
+{
+    if (!dragArmed)
+        return;
+    if (e.eventComponent != nullptr)
+        e.eventComponent->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    dragging = true;
+    dragPosition = e.getEventRelativeTo (this).getPosition();
+    if (!getLocalBounds().contains (dragPosition))
+        return;
+
+    int index = 0;
+    auto* target = findDestinationAt (dragPosition, index);
+    if (target != nullptr)
+    {
+        if (dropTarget != nullptr && dropTarget != target)
+        {
+            dropTarget->setComponentEffect (nullptr);
+            dropTarget->repaint();
+        }
+        dropTarget = target;
+        glowEffect->setGlowProperties (2.0f, findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
+        target->setComponentEffect (glowEffect.get());
+        target->repaint();
+    }
+    else if (dropTarget != nullptr)
+    {
+        dropTarget->setComponentEffect (nullptr);
+        dropTarget->repaint();
+        dropTarget = nullptr;
+    }
+
+    const auto newBox = juce::Rectangle<int>::leftTopRightBottom (
+        juce::jmin (dragStart.x, dragPosition.x), juce::jmin (dragStart.y, dragPosition.y),
+        juce::jmax (dragStart.x, dragPosition.x), juce::jmax (dragStart.y, dragPosition.y));
+    const auto area = cableRepaintArea (newBox, cableArea, getLocalBounds());
+    if (!area.isEmpty())
+        repaint (area);
+    cableArea = newBox;
+}
+
+juce::Rectangle<int> MainUI::cableRepaintArea (juce::Rectangle<int> newBox, juce::Rectangle<int> previousBox,
+                                               juce::Rectangle<int> bounds)
+{
+    // A straight horizontal or vertical cable still sags: with both boxes
+    // empty the new one's place is grown.
+    return newBox.getUnion (previousBox).expanded (200).getIntersection (bounds);
+}
+
+void MainUI::mouseUp (const juce::MouseEvent& e)
+{
+    if (!dragging)
+    {
+        dragArmed = false;
+        dragSourceIndex = 0;
+        return;
+    }
+    auto* handle = e.eventComponent;
+    if (handle != nullptr)
+        handle->setMouseCursor (juce::MouseCursor::NormalCursor);
+
+    const auto position = e.getEventRelativeTo (this).getPosition();
+    if (getLocalBounds().contains (position))
+    {
+        synthesiser->turnOffAllVoices (false);
+        dropSuspension->hold();
+
+        int d = 0;
+        if (auto* under = getComponentAt (position);
+            under != nullptr && under != this && under->getComponentEffect() != nullptr)
+        {
+            under->setComponentEffect (nullptr);
+            under->repaint();
+        }
+        findDestinationAt (position, d);
+
+        auto& matrix = *state.matrixState;
+        const int row = handle != nullptr ? (int) handle->getProperties()["Row"] : 0;
+        const bool isRow = juce::isPositiveAndBelow (row, 32);
+        const auto destName = matrix.destinationNames[d];
+        if (d >= 1)
+        {
+            if (dragSourceIndex < 1)
+            {
+                if (isRow)
+                    matrix.setDestinationForRow (row, d, destName);
+            }
+            else if (row >= 100)
+            {
+                const int first = row - 84;
+                auto* firstRow = first < matrix.getNumRows() ? matrix.getRow (first) : nullptr;
+                if (firstRow != nullptr && firstRow->dest != d)
+                {
+                    const int free =
+                        matrix.findFreeRow (first, juce::jmin (row - 81, matrix.getNumRows() - 1));
+                    if (free >= 0)
+                        matrix.setRow (free, dragSourceIndex, d, matrix.sourceNames[dragSourceIndex],
+                                       destName);
+                }
+            }
+            else if (isRow)
+            {
+                matrix.setRow (row, dragSourceIndex, d, matrix.sourceNames[dragSourceIndex], destName);
+            }
+        }
+        dropSuspension->release();
+    }
+
+    if (dropTarget != nullptr)
+    {
+        dropTarget->setComponentEffect (nullptr);
+        dropTarget->repaint();
+        dropTarget = nullptr;
+    }
+    dragSourceIndex = 0;
+    dragging = false;
+    dragArmed = false;
+    repaint();
+}
+
+juce::Path MainUI::makeCablePath (juce::Point<float> s, juce::Point<float> e)
+{
+    const auto circle = [] (juce::Path& p, juce::Point<float> c)
+    {
+        constexpr float r = 4.0f, k = 2.2f;
+        p.startNewSubPath (c.x, c.y - r);
+        p.cubicTo (c.x + k, c.y - r, c.x + r, c.y - k, c.x + r, c.y);
+        p.cubicTo (c.x + r, c.y + k, c.x + k, c.y + r, c.x, c.y + r);
+        p.cubicTo (c.x - k, c.y + r, c.x - r, c.y + k, c.x - r, c.y);
+        p.cubicTo (c.x - r, c.y - k, c.x - k, c.y - r, c.x, c.y - r);
+        p.closeSubPath();
+    };
+    juce::Path path;
+    circle (path, s);
+    path.startNewSubPath (s);
+    // Sags by 60 % of its horizontal span, like a cable hanging between plugs.
+    path.cubicTo (s.x + 0.4f * (e.x - s.x), s.y + 0.6f * std::abs (e.x - s.x), e.x, e.y, e.x, e.y);
+    circle (path, e);
+    return path;
+}
+
+void MainUI::paintOverChildren (juce::Graphics& g)
+{
+    if (!dragging)
+        return;
+    const auto s = dragStart.toFloat();
+    const auto e = dragPosition.toFloat();
+    const auto path = makeCablePath (s, e);
+    const auto accent = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
+    const auto halved = [] (juce::Colour c, int times)
+    {
+        auto r = c.getRed(), gr = c.getGreen(), b = c.getBlue();
+        for (int i = 0; i < times; ++i)
+        {
+            r = (juce::uint8) (r / 2);
+            gr = (juce::uint8) (gr / 2);
+            b = (juce::uint8) (b / 2);
+        }
+        return juce::Colour (r, gr, b, c.getAlpha());
+    };
+    const auto brightened = [] (juce::Colour c)
+    {
+        const auto up = [] (juce::uint8 x) { return (juce::uint8) std::floor (255.0 - (255.0 - x) / 1.3); };
+        return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+    };
+
+    g.setGradientFill (juce::ColourGradient (halved (accent, 2), s, halved (accent, 1), e, true));
+    g.strokePath (path,
+                  juce::PathStrokeType (8.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setGradientFill (juce::ColourGradient (accent, s, brightened (accent), e, true));
+    g.strokePath (path,
+                  juce::PathStrokeType (3.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 void MainUI::updateAudioDeviceNotice()
@@ -1498,9 +1956,96 @@ juce::Rectangle<int> MainUI::readPosition (const tessan::PluginState& s, const j
 
 void MainUI::loadSkin (const juce::String& name)
 {
-    // The window's skin images arrive with its full composition; until then
-    // a skin change only repaints in the skin's colours.
-    juce::ignoreUnused (name);
+    const auto skin = SkinImages::load (state.dataFolder, name);
+    const auto hasAny = [] (const SkinImages::ButtonImages& b)
+    { return b.on.isValid() || b.off.isValid() || b.over.isValid(); };
+    backgroundImage = skin.background;
+
+    // The button families in their table's order.
+    const auto centreTab = [this] (int i) -> tessan::ImageToggleButton*
+    {
+        return centerScreen != nullptr && i < centerScreen->tabButtons.size() ? centerScreen->tabButtons[i]
+                                                                              : nullptr;
+    };
+    const auto lowerTab = [this] (int i) -> tessan::ImageToggleButton*
+    {
+        return bottomScreen != nullptr && i < bottomScreen->tabButtons.size() ? bottomScreen->tabButtons[i]
+                                                                              : nullptr;
+    };
+    tessan::ImageToggleButton* const familyButtons[]{ monoButton.get(),
+                                                      alwaysGlideButton.get(),
+                                                      lowerTab (0),
+                                                      lowerTab (1),
+                                                      lowerTab (2),
+                                                      lowerTab (3),
+                                                      lowerTab (4),
+                                                      centreTab (0),
+                                                      centreTab (1),
+                                                      centreTab (2),
+                                                      centreTab (3),
+                                                      centreTab (5),
+                                                      previousPresetButton.get(),
+                                                      nextPresetButton.get(),
+                                                      savePresetButton.get(),
+                                                      velocityButton.get() };
+    for (size_t i = 0; i < skin.buttons.size() && i < std::size (familyButtons); ++i)
+        if (auto* b = familyButtons[i]; b != nullptr && hasAny (skin.buttons[i]))
+            b->setImages (skin.buttons[i].on, skin.buttons[i].off, skin.buttons[i].over);
+    if (skin.switchOn.isValid() || skin.switchOff.isValid())
+        for (auto* b : { reverbOnButton.get(), delayOnButton.get(), chorusOnButton.get() })
+            b->setImages (skin.switchOn, skin.switchOff, skin.switchOff);
+
+    // Without any image a control keeps its look-and-feel drawing, so a
+    // window without skins still shows every control.
+    const auto strip = [] (tessan::Knob& knob, const juce::Image& image, int frames, bool vertical)
+    {
+        if (image.isValid())
+            knob.setFilmStrip (image, frames, vertical);
+    };
+    constexpr int frames = SkinImages::knobFrames;
+    for (auto* k : std::initializer_list<tessan::Knob*>{ driveKnob.get(), masterVolumeKnob.get(),
+                                                         masterAttackKnob.get(), masterDecayKnob.get(),
+                                                         masterSustainKnob.get(), masterReleaseKnob.get() })
+        strip (*k, skin.topRightKnob, frames, true);
+    strip (*panKnob, skin.bipolarKnob, frames, true);
+    strip (*glideTimeKnob, skin.glideKnob, frames, true);
+    auto& f = *filterPanel;
+    if (skin.hasFilterStrip)
+        strip (f.typeKnob, skin.filterStrip, SkinImages::filterFrames, true);
+    strip (f.cutoffKnob, skin.topLeftKnob, frames, true);
+    strip (f.resonanceKnob, skin.topLeftKnob, frames, true);
+    strip (f.envAmountKnob, skin.bipolarKnob, frames, true);
+    for (auto* k : { &f.attackKnob, &f.decayKnob, &f.sustainKnob, &f.releaseKnob })
+        strip (*k, skin.topLeftKnob, frames, true);
+    for (auto* k : std::initializer_list<tessan::Knob*>{
+             reverbPreDelayKnob.get(), reverbSizeKnob.get(), reverbWidthKnob.get(), reverbDampingKnob.get(),
+             reverbLowpassKnob.get(), reverbMixKnob.get(), delaySpeedKnob.get(), delayDampingKnob.get(),
+             delayModulationKnob.get(), delayFeedbackKnob.get(), delayMixKnob.get(),
+             delayHighpassKnob.get() })
+        strip (*k, skin.bottomLeftKnob, frames, true);
+    for (auto* k : std::initializer_list<tessan::Knob*>{ chorusDepthKnob.get(), chorusMixKnob.get(),
+                                                         chorusFeedbackKnob.get(), chorusPredelayKnob.get(),
+                                                         chorusRateKnob.get(), chorusLowpassKnob.get() })
+        strip (*k, skin.bottomRightKnob, frames, true);
+
+    for (auto* k : { pitchWheelKnob.get(), modWheelKnob.get() })
+        strip (*k, skin.wheel, SkinImages::stripFrames, false);
+    for (auto* k : { leftMeter.get(), rightMeter.get() })
+        strip (*k, skin.led, SkinImages::stripFrames, false);
+    if (presetBrowser != nullptr)
+        presetBrowser->starImage = skin.favourites;
+
+    if (bottomScreen != nullptr && bottomScreen->keys != nullptr)
+    {
+        auto& keysPage = *bottomScreen->keys;
+        keysPage.background = skin.keyboardBackground;
+        // A new skin's keys replace every slot, so none of the old skin's stays behind.
+        for (int slot = 0; slot < TessanKeyboard::numBlackKeySlots; ++slot)
+            keysPage.keyboard->setBlackKeyImage (
+                slot, slot < (int) skin.blackKeys.size() ? skin.blackKeys[(size_t) slot] : juce::Image());
+        keysPage.resized();
+        keysPage.repaint();
+    }
     repaint();
 }
 

@@ -22,6 +22,7 @@
 #include "audio/LevelMeter.h"
 #include "state/PluginState.h"
 #include "state/StringParameter.h"
+#include "state/SuspensionHolder.h"
 #include "state/ZelAudioParameter.h"
 #include "ui/ImageToggleButton.h"
 #include "ui/Knob.h"
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DravikMPESynthesiser;
 class TavoriAudioProcessor;
@@ -80,10 +82,37 @@ public:
 
     void tabSelected (TabbedScreen* screen, int index) override;
     void parameterChanged (tessan::ZelAudioParameter& parameter) override;
-    using juce::Component::keyPressed;
-    using juce::Component::keyStateChanged;
+    // Up and down step through the presets; every other key plays the
+    // keyboard page. The listener versions act only for the top-level window.
+    bool keyPressed (const juce::KeyPress& key) override;
+    bool keyStateChanged (bool isKeyDown) override;
     bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
     bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
+
+    // Modulation by drag and drop: a press on a handle (a component with
+    // "Row"), a cable while dragging, the destination under the pointer
+    // glowing, and the matrix row written on release over a destination.
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseMove (const juce::MouseEvent&) override {}
+    void paintOverChildren (juce::Graphics& g) override;
+    // What a drag event repaints: the union of the cable's new and previous
+    // boxes (an empty one adds nothing) grown by 200 px, clipped to bounds.
+    static juce::Rectangle<int> cableRepaintArea (juce::Rectangle<int> newBox,
+                                                  juce::Rectangle<int> previousBox,
+                                                  juce::Rectangle<int> bounds);
+    // The cable's path: circles of radius 4 at both ends and a sagging curve.
+    static juce::Path makeCablePath (juce::Point<float> start, juce::Point<float> end);
+    // The destination control under a window position: the deepest component
+    // there, or its nearest ancestor, whose component ID names a destination.
+    juce::Component* findDestinationAt (juce::Point<int> position, int& destinationIndex);
+
+    // The "*.wav" files directly in the data folder's "Impulse Responses",
+    // naturally sorted; item i + 1 is file i, ticked when it is the caption.
+    juce::PopupMenu buildImpulseResponseMenu (juce::Array<juce::File>& files) const;
+    juce::File getImpulseResponseFolder() const;
+    void showImpulseResponseMenu();
     void sliderValueChanged (juce::Slider*) override {}
     void sliderDragStarted (juce::Slider*) override {}
     void sliderDragEnded (juce::Slider*) override {}
@@ -148,8 +177,16 @@ public:
     void bindVoiceControlsToLayer (juce::String layer);
     // Points each modulatable control at its destination's display value.
     void linkDestinationsToKnobs();
-    // Applies the skin of data folder / "Skins" / name.
+    // Applies the skin of data folder / "Skins" / name: images only, no
+    // layout and no colours.
     void loadSkin (const juce::String& name);
+    // Writes the current layout into the skin's "Positions.txt".
+    void createXMLFromPositions();
+    // Reads the skin's "Positions.txt" again, sizes the window from its
+    // "WindowSize" where it stands and lays it out.
+    void reloadPositions();
+    // Every control the positions file places, by its ID, in reading order.
+    std::vector<std::pair<const char*, juce::Component*>> layoutControls() const;
 
     // Re-reads the preset root into the box: a heading per bank that holds
     // presets, then its presets with ids counting on from 1.
@@ -163,6 +200,10 @@ public:
     // element or the key is absent.
     static juce::Rectangle<int> readPosition (const tessan::PluginState& state, const juce::String& key,
                                               juce::Rectangle<int> fallback);
+    // The positions file's rectangle for an ID; the window's own layout
+    // table when no positions element could be read.
+    juce::Rectangle<int> positionOf (const char* id) const;
+    void setRingMargin (const char* marginId, std::initializer_list<tessan::Knob*> knobs) const;
 
     // Decibels shown for a linear level: -46 for silence and anything quieter.
     static double meterDecibels (float level);
@@ -275,6 +316,18 @@ public:
     // The keyboard page took the focus when the window first showed, so the
     // computer keyboard plays before anything is clicked.
     bool keyboardFocusTaken = false;
+
+    // The drag-and-drop gesture.
+    bool dragArmed = false;
+    bool dragging = false;
+    int dragSourceIndex = 0;
+    juce::Point<int> dragStart;
+    juce::Point<int> dragPosition;
+    juce::Rectangle<int> cableArea;
+    juce::Component* dropTarget = nullptr;
+    // The drop's claim on processing: counted, so a drop during an instrument
+    // load never resumes audio the load still holds suspended.
+    std::unique_ptr<tessan::SuspensionHolder> dropSuspension;
     int keyboardFocusAttempts = 0;
     static constexpr int maxKeyboardFocusAttempts = 30;
 

@@ -1,4 +1,5 @@
 #include "AtmosphereComponent.h"
+#include "DesktopPopUp.h"
 
 #include "Identifiers.h"
 #include "processor/ProcessorFixture.h"
@@ -56,69 +57,27 @@ protected:
         page.reset();
     }
 
-    void send (juce::ComponentPeer& target, juce::Point<float> inWindow, juce::ModifierKeys mods)
-    {
-        time += 30;
-        // The X event handler sets these before it hands an event to the peer;
-        // the pop-up polls them.
-        juce::ModifierKeys::currentModifiers = mods;
-        target.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation, time);
-    }
-
-    // The pop-up's window: the desktop component that is neither ours nor a tooltip.
-    juce::Component* findMenuWindow() const
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i);
-                c != &window && c->isShowing() && c->getNumChildComponents() > 0)
-                return c;
-        return nullptr;
-    }
-
     juce::Component window;
     std::unique_ptr<AtmosphereComponent> page;
     juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
-    const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
 };
 } // namespace
 
 TEST_F (AtmosphereWindowTest, ASampleChosenFromThePopUpWithTheMouseLoadsAndShows)
 {
-    // A click in the middle of the menu, between its arrows, opens the pop-up.
-    const auto centre = page->sampleCombo.getBounds().getCentre().toFloat();
-    send (*peer, centre, {});
-    send (*peer, centre, left);
-    send (*peer, centre, {});
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 3000));
-    ASSERT_GE (menu->getNumChildComponents(), 4); // "---" and the three files
-    pumpMessages (300); // a release this soon after opening would count as the opening click's
-
-    // Item 3 is "Bell": hover, press, release. The pointer itself stays where it
-    // is (other test processes share it); every event highlights the item again.
-    auto* menuPeer = menu->getPeer();
-    ASSERT_NE (menuPeer, nullptr);
-    const auto item =
-        menu->getChildComponent (2)->getBounds().getCentre().toFloat() * menu->getDesktopScaleFactor();
-    send (*menuPeer, item, {});
-    pumpMessages (150);
-    send (*menuPeer, item, left);
-    pumpMessages (50);
-    send (*menuPeer, item, left);
-    send (*menuPeer, item, {});
-
+    // A click in the middle of the menu, between its arrows, opens the pop-up;
+    // item 3 is "Bell" ("---" and the three files).
     const auto bell = dataFolder().getChildFile ("Samples/Bell.wav");
-    ASSERT_TRUE (runMessageLoopUntil (
-        [&] { return processor->sampleLayerWave.getFile() == bell && !processor->sampleLayerWave.isBusy(); },
-        5000));
+    DesktopPopUp popUp (window, page->sampleCombo.getBounds().getCentre().toFloat());
+    ASSERT_TRUE (popUp.pick (2, 4,
+                             [&] {
+                                 return processor->sampleLayerWave.getFile() == bell &&
+                                        !processor->sampleLayerWave.isBusy();
+                             }));
     EXPECT_EQ (processor->sampleLayerWave.getLoadResult(), Wave::LoadResult::loaded);
     EXPECT_EQ (processor->state.getStringParameter (SAMPLE_NAME)->value, "Bell");
     EXPECT_EQ (page->sampleCombo.getText(), "Bell");
     EXPECT_EQ (page->sampleCombo.getSelectedItemIndex(), 2);
     EXPECT_EQ (parameter (SAMPLE_ON).getValue(), 1.0f);
-    EXPECT_EQ (findMenuWindow(), nullptr);
+    EXPECT_EQ (popUp.findMenuWindow(), nullptr);
 }

@@ -13,6 +13,18 @@ using namespace tavori::test;
 
 namespace
 {
+// Writes the image to $TAVORI_SNAPSHOT_DIR/<name>.png when that is set.
+void saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
+    if (dir.isEmpty())
+        return;
+    juce::File file (dir + "/" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
 class EffectPageMainWindowTest : public EditorFixture
 {
 protected:
@@ -93,5 +105,8 @@ TEST_F (EffectPageMainWindowTest, TabDraggedInTheRealWindowReordersTheRack)
     EXPECT_EQ (order.getSlot (0), 11);
     EXPECT_EQ (reverse.getAlpha(), 1.0f);
     EXPECT_EQ (processor->effectRack.order, &order);
+    for (float scale : { 1.0f, 2.0f })
+        saveSnapshot (ed.createComponentSnapshot (ed.getLocalBounds(), true, scale),
+                      "main-window-effect-page-" + juce::String ((int) scale) + "x");
     ed.removeFromDesktop();
 }

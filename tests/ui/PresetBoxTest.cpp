@@ -227,7 +227,8 @@ TEST_F (PresetBoxTest, SitsWhereThePositionsFileSaysOrAtTheTopAndTheLibraryNotic
     closeEditor();
     processor.reset();
 
-    writeSkinPositions ("<Positions WindowSize=\"0 0 1800 1300\"/>");
+    // No layout could be read: the window's own table puts the box at the top.
+    writeSkinPositions ("not a layout");
     build();
     ASSERT_FALSE (processor->state.libraryFound.load());
     openEditor();

@@ -2,6 +2,7 @@
 
 #include "AtmosphereComponent.h"
 #include "BottomTabbedScreen.h"
+#include "DesktopPopUp.h"
 #include "FilterComponent.h"
 #include "Identifiers.h"
 #include "StepSequencerUI.h"
@@ -54,29 +55,7 @@ protected:
             editor->removeFromDesktop();
     }
 
-    void send (juce::ComponentPeer& target, juce::Point<float> inWindow, juce::ModifierKeys mods)
-    {
-        time += 30;
-        // The X event handler sets these before it hands an event to the peer; the pop-up polls them.
-        juce::ModifierKeys::currentModifiers = mods;
-        target.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
-                                 juce::MouseInputSource::defaultPressure,
-                                 juce::MouseInputSource::defaultOrientation, time);
-    }
-
-    juce::Component* findMenuWindow() const
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* c = desktop.getComponent (i);
-                c != editor.get() && c->isShowing() && c->getNumChildComponents() > 0)
-                return c;
-        return nullptr;
-    }
-
     juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
-    const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
 };
 } // namespace
 
@@ -114,32 +93,14 @@ TEST_F (SoundDesignPagesMainWindowTest, TheThreePagesShowAndASampleIsChosenWithT
     auto& combo = atmosphere.sampleCombo;
     const auto centre = editor->getLocalPoint (&combo, combo.getLocalBounds().getCentre().toFloat());
     ASSERT_EQ (editor->getComponentAt (centre.roundToInt()), &combo);
-    send (*peer, centre, {});
-    send (*peer, centre, left);
-    send (*peer, centre, {});
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 3000));
-    ASSERT_GE (menu->getNumChildComponents(), 4); // "---" and the three files
-    pumpMessages (300);                           // a release this soon would count as the opening click's
-
-    auto* menuPeer = menu->getPeer();
-    ASSERT_NE (menuPeer, nullptr);
-    // The pop-up takes the scale of the menu's window (the editor scales its
-    // content to the screen); the peer works in the scaled units.
-    auto* choirItem = menu->getChildComponent (3);
-    const auto item = menu->getLocalPoint (choirItem, choirItem->getLocalBounds().getCentre().toFloat()) *
-                      menu->getDesktopScaleFactor();
-    send (*menuPeer, item, {});
-    pumpMessages (150);
-    send (*menuPeer, item, left);
-    pumpMessages (50);
-    send (*menuPeer, item, left);
-    send (*menuPeer, item, {});
-
+    // Item 4 is "Choir" ("---" and the three files).
     const auto choir = dataFolder().getChildFile ("Samples/Choir.wav");
-    ASSERT_TRUE (runMessageLoopUntil (
-        [&] { return processor->sampleLayerWave.getFile() == choir && !processor->sampleLayerWave.isBusy(); },
-        5000));
+    DesktopPopUp popUp (*editor, centre);
+    ASSERT_TRUE (popUp.pick (3, 4,
+                             [&] {
+                                 return processor->sampleLayerWave.getFile() == choir &&
+                                        !processor->sampleLayerWave.isBusy();
+                             }));
     EXPECT_EQ (processor->sampleLayerWave.getLoadResult(), Wave::LoadResult::loaded);
     EXPECT_EQ (processor->state.getStringParameter (SAMPLE_NAME)->value, "Choir");
     EXPECT_EQ (combo.getText(), "Choir");
