@@ -15,8 +15,11 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} \
-        ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
+    # The desktop tests alone on the display after the rest (see tests/CMakeLists.txt).
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 -LE desktop \
+        ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
+    xvfb-run -a ctest --test-dir "$dir" --timeout 300 -L desktop --no-tests=ignore \
+        ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
 }
 
 scripts/check-format.sh

@@ -43,6 +43,9 @@ protected:
     {
         time += 300; // never a double click
         const auto inWindow = editor->getLocalPoint (c, at);
+        // The real pointer goes along, so an event the X server sends for it
+        // (a window mapped or raised under it) lands where ours do.
+        juce::Desktop::setMousePosition (editor->localPointToGlobal (inWindow).roundToInt());
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
                                 juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, time);
@@ -71,7 +74,7 @@ TEST_F (MainWindowDesktopTest, TheThreeModulationPagesShowInTheLowerTabScreenOfT
     {
         SCOPED_TRACE (tab);
         click (lower.tabButtons[tab]);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return page->isShowing(); }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return page->isShowing(); }, 10000));
         EXPECT_EQ ((int) processor->state.values["bottomTab"], tab);
         EXPECT_GT (page->getWidth(), 100);
         for (const auto& [other, otherPage] : tabs)
@@ -94,13 +97,13 @@ TEST_F (MainWindowDesktopTest, ADestinationButtonDraggedOntoAKnobRoutesItsRow)
     auto& w = mainUI();
     auto& lower = *w.bottomScreen;
     click (lower.tabButtons[1]);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return lower.gestraPage->isShowing(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return lower.gestraPage->isShowing(); }, 10000));
 
     // Slot 1's second destination button is row 17 of EXPRESSION1.
     // Its "Dest" switch shows the slot's buttons in place of its editor.
     click (lower.gestraPage->destToggles[0]);
     auto* button = lower.gestraPage->destinationButtons[1];
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return button->isShowing(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button->isShowing(); }, 10000));
     ASSERT_EQ ((int) button->getProperties()["Row"], 17);
     auto& cutoff = w.filterPanel->cutoffKnob;
     const auto start = button->getLocalBounds().getCentre().toFloat();
