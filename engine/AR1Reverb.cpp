@@ -114,11 +114,7 @@ void AR1Reverb::process (float* left, float* right, int numSamples)
         const float k = modulatedFeedback (in, i);
         modulatePreDelay (in, i, preDelay);
         modulateMixAndWidth (in, i);
-        if (in.buffer[highCutInput] != nullptr)
-            inputLowPass.coefficient = juce::jlimit (0.01f, 0.99f, highCut + in.buffer[highCutInput][i]);
-        if (in.buffer[dampingInput] != nullptr)
-            leftDamping.coefficient =
-                juce::jlimit (0.01f, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+        modulateHighCutAndDamping (in, i, highCut, 0.01f, inputLowPass, leftDamping);
 
         x = preDelay.process (x);
         x = highPass.highPass (inputLowPass.lowPass (x));

@@ -118,7 +118,7 @@ public:
 
 protected:
     // Per sample, in this order: size (returns the feedback gain), pre-delay,
-    // mix, width. High cut and damping are the algorithm's own.
+    // mix and width, then high cut and damping.
     inline float modulatedFeedback (const Inputs& in, int i) noexcept
     {
         float k = decayRamp.getNextValue();
@@ -135,6 +135,18 @@ protected:
                                      preDelayRamp.getNextValue() + 499.0f * in.buffer[preDelayInput][i]));
     }
     void modulateMixAndWidth (const Inputs& in, int i) noexcept;
+    // The high cut moves the input low-pass from its set value, the damping
+    // only the left half's damping from its ramp. Both stay within lowest and
+    // 0.99: above 1 the one-pole diverges.
+    inline void modulateHighCutAndDamping (const Inputs& in, int i, float highCut, float lowest,
+                                           OnePole& inputLowPass, OnePole& leftDamping) noexcept
+    {
+        if (in.buffer[highCutInput] != nullptr)
+            inputLowPass.coefficient = juce::jlimit (lowest, 0.99f, highCut + in.buffer[highCutInput][i]);
+        if (in.buffer[dampingInput] != nullptr)
+            leftDamping.coefficient =
+                juce::jlimit (lowest, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+    }
 
     // The output stage of plate, room and AR1.
     inline void writeOutput (float* left, float* right, int i, float outputA, float outputB) noexcept

@@ -104,12 +104,8 @@ void RoomReverb::process (float* left, float* right, int numSamples)
         const float k = modulatedFeedback (in, i);
         modulatePreDelay (in, i, preDelay);
         modulateMixAndWidth (in, i);
-        // Above 1 the one-pole diverges: the same upper bound as plate and AR1.
-        if (in.buffer[highCutInput] != nullptr)
-            inputLowPass.coefficient = juce::jlimit (0.0f, 0.99f, highCut + in.buffer[highCutInput][i]);
-        if (in.buffer[dampingInput] != nullptr)
-            leftDamping.coefficient =
-                juce::jlimit (0.0f, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+        // The room's coefficients may fall to 0, plate's and AR1's to 0.01.
+        modulateHighCutAndDamping (in, i, highCut, 0.0f, inputLowPass, leftDamping);
 
         x = preDelay.process (x);
         x = highPass.highPass (inputLowPass.lowPass (x));

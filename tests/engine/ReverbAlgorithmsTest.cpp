@@ -204,6 +204,56 @@ TEST (ReverbAlgorithms, DampingModulationActsOnTheLeftHalfAndCoefficientsStayBel
     }
 }
 
+TEST (ReverbAlgorithms, EveryInputIsReadPerSample)
+{
+    // Moving values on all inputs: full blocks must equal the same samples
+    // handed over one at a time, and differ from no modulation. Four blocks,
+    // so that the damped signal past the first tank delay reaches the taps.
+    constexpr int block = tessan::ModulationMatrix::bufferSize, n = 4 * block;
+    const auto value = [] (int input, int i)
+    { return (input == 0 ? 0.05f : 0.8f) * std::sin (0.001f * (float) ((input + 1) * i)); };
+    const auto buffer = [] (Modulation& m, int input)
+    { return m.table[(size_t) tessan::ReverbBase::defaultDestinations[input]]; };
+    for (const auto& a : algorithms)
+    {
+        juce::Random random (13);
+        std::vector<float> l (n), rr (n);
+        noise (l, rr, random);
+        auto l1 = l, r1 = rr, plainL = l, plainR = rr;
+
+        auto whole = a.make(), single = a.make(), plain = a.make();
+        for (auto* r : { whole.get(), single.get(), plain.get() })
+            setUp (*r, 0.7f, 0.5f, 0.6f, 0.5f);
+        Modulation blockwise, samplewise;
+        for (int k = 0; k < tessan::ReverbBase::numModulationInputs; ++k)
+        {
+            blockwise.set (tessan::ReverbBase::defaultDestinations[k], 0.0f);
+            samplewise.set (tessan::ReverbBase::defaultDestinations[k], 0.0f);
+        }
+        blockwise.wire (*whole);
+        samplewise.wire (*single);
+
+        for (int start = 0; start < n; start += block)
+        {
+            for (int k = 0; k < tessan::ReverbBase::numModulationInputs; ++k)
+                for (int i = 0; i < block; ++i)
+                    buffer (blockwise, k)[i] = value (k, start + i);
+            whole->process (l.data() + start, rr.data() + start, block);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            for (int k = 0; k < tessan::ReverbBase::numModulationInputs; ++k)
+                buffer (samplewise, k)[0] = value (k, i);
+            single->process (l1.data() + i, r1.data() + i, 1);
+        }
+        for (int start = 0; start < n; start += block)
+            plain->process (plainL.data() + start, plainR.data() + start, block);
+        EXPECT_EQ (l, l1) << a.name;
+        EXPECT_EQ (rr, r1) << a.name;
+        EXPECT_NE (l, plainL) << a.name;
+    }
+}
+
 TEST (ReverbAlgorithms, TheModulationDestinationChangesNothing)
 {
     for (const auto& a : algorithms)
