@@ -1101,81 +1101,14 @@ void MainUI::resized()
 
 void MainUI::createXMLFromPositions()
 {
-    static const char* const order[]{ "FilterType",
-                                      "FilterCutoff",
-                                      "FilterRes",
-                                      "FilterEnv",
-                                      "FilterAttack",
-                                      "FilterDecay",
-                                      "FilterSustain",
-                                      "FilterRelease",
-                                      "MasterVol",
-                                      "LeftMeter",
-                                      "RightMeter",
-                                      "MasterDrive",
-                                      "MasterPan",
-                                      "MasterAttack",
-                                      "MasterDecay",
-                                      "MasterSustain",
-                                      "MasterRelease",
-                                      "Expansion",
-                                      "Preset",
-                                      "PrevPreset",
-                                      "NextPreset",
-                                      "SavePreset",
-                                      "CenterScreen",
-                                      "BottomScreen",
-                                      "Scope",
-                                      "Seq",
-                                      "Browser",
-                                      "Effects",
-                                      "Settings",
-                                      "Keys",
-                                      "Gestra",
-                                      "ADSR",
-                                      "LFO",
-                                      "Sample",
-                                      "PitchRange",
-                                      "PitchWheel",
-                                      "ModWheel",
-                                      "VelCurve",
-                                      "Velocity",
-                                      "Mono",
-                                      "AlwaysGlide",
-                                      "Polyphony",
-                                      "GlideTime",
-                                      "ReverbOn",
-                                      "ReverbAlgo",
-                                      "ReverbPreDelay",
-                                      "ReverbSize",
-                                      "ReverbDamping",
-                                      "ReverbMix",
-                                      "ReverbLowpass",
-                                      "ReverbWidth",
-                                      "ReverbIR",
-                                      "DelayOn",
-                                      "DelayLeftSpeed",
-                                      "DelayRightSpeed",
-                                      "DelayHighpass",
-                                      "DelaySpeed",
-                                      "DelayFeedback",
-                                      "DelayDamping",
-                                      "DelayMod",
-                                      "DelayMix",
-                                      "ChorusOn",
-                                      "ChorusPredelay",
-                                      "ChorusRate",
-                                      "ChorusMix",
-                                      "ChorusFeedback",
-                                      "ChorusLowpass",
-                                      "ChorusDepth" };
+    // The layout table's order is the file's; the window's own list gives the controls.
     juce::XmlElement xml ("Positions");
     xml.setAttribute ("WindowSize", SkinLayout::toText (getBounds()));
     const auto controls = layoutControls();
-    for (const char* id : order)
+    for (const auto& c : SkinLayout::controls())
         for (const auto& [key, control] : controls)
-            if (juce::String (key) == id && control != nullptr)
-                xml.setAttribute (id, SkinLayout::toText (control->getBounds()));
+            if (juce::String (key) == c.id && control != nullptr)
+                xml.setAttribute (c.id, SkinLayout::toText (control->getBounds()));
 
     // A skin that is no folder under "Skins" gets nothing, silently.
     const auto folder = SkinPositions::skinFolder (state.dataFolder, state.skinName);

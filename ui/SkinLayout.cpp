@@ -42,18 +42,6 @@ R lowerTab (int i)
 const std::vector<SkinLayout::Control>& SkinLayout::controls()
 {
     static const std::vector<Control> table{
-        { "Scope", centreTab (0), "" },
-        { "Seq", centreTab (1), "" },
-        { "Browser", centreTab (2), "" },
-        { "Effects", centreTab (3), "" },
-        { "Settings", centreTab (4), "" },
-        { "Keys", lowerTab (0), "" },
-        { "Gestra", lowerTab (1), "" },
-        { "ADSR", lowerTab (2), "" },
-        { "LFO", lowerTab (3), "" },
-        { "Sample", lowerTab (4), "" },
-        { "CenterScreen", R (420, 168, 1020, 624), "" },
-
         // The filter column, 0, 0, 400, 800: type display, the two main
         // knobs, the envelope amount, then the filter envelope.
         { "FilterType", R (24, 60, 352, 96), "" },
@@ -65,35 +53,48 @@ const std::vector<SkinLayout::Control>& SkinLayout::controls()
         { "FilterSustain", R (210, 600, 84, 84), "SUSTAIN" },
         { "FilterRelease", R (304, 600, 84, 84), "RELEASE" },
 
-        // The master column: output knobs, the amplitude envelope, meters.
+        // The master column: output knobs, meters, the amplitude envelope.
+        { "MasterVol", R (1480, 160, 96, 96), "VOLUME" },
+        { "LeftMeter", R (1726, 160, 24, 584), "" },
+        { "RightMeter", R (1758, 160, 24, 584), "" },
+        { "MasterDrive", R (1604, 160, 96, 96), "DRIVE" },
+        { "MasterPan", R (1480, 318, 96, 96), "BALANCE" },
         { "MasterAttack", R (1480, 500, 96, 96), "ATTACK" },
         { "MasterDecay", R (1604, 500, 96, 96), "DECAY" },
         { "MasterSustain", R (1480, 648, 96, 96), "SUSTAIN" },
         { "MasterRelease", R (1604, 648, 96, 96), "RELEASE" },
-        { "MasterVol", R (1480, 160, 96, 96), "VOLUME" },
 
         // The preset bar along the top, clear of the status text and bar.
-        { "Preset", R (704, 40, 556, 52), "" },
-        { "MasterDrive", R (1604, 160, 96, 96), "DRIVE" },
-        { "MasterPan", R (1480, 318, 96, 96), "BALANCE" },
         { "Expansion", R (420, 40, 200, 52), "" },
+        { "Preset", R (704, 40, 556, 52), "" },
         { "PrevPreset", R (640, 40, 52, 52), "" },
         { "NextPreset", R (1272, 40, 52, 52), "" },
         { "SavePreset", R (1340, 40, 100, 52), "" },
-        { "LeftMeter", R (1726, 160, 24, 584), "" },
-        { "RightMeter", R (1758, 160, 24, 584), "" },
-        { "BottomScreen", R (392, 1004, 1400, 290), "" },
 
-        // Voice controls beside the wheels, bottom left.
-        { "Polyphony", R (180, 1012, 92, 40), "VOICES" },
+        // The two tab screens, then the buttons over them.
+        { "CenterScreen", R (420, 168, 1020, 624), "" },
+        { "BottomScreen", R (392, 1004, 1400, 290), "" },
+        { "Scope", centreTab (0), "" },
+        { "Seq", centreTab (1), "" },
+        { "Browser", centreTab (2), "" },
+        { "Effects", centreTab (3), "" },
+        { "Settings", centreTab (4), "" },
+        { "Keys", lowerTab (0), "" },
+        { "Gestra", lowerTab (1), "" },
+        { "ADSR", lowerTab (2), "" },
+        { "LFO", lowerTab (3), "" },
+        { "Sample", lowerTab (4), "" },
+
+        // Voice controls beside the wheels, bottom left, and the mono switch.
         { "PitchRange", R (286, 1012, 92, 40), "BEND" },
-        { "AlwaysGlide", R (286, 1112, 92, 36), "" },
-        { "Velocity", R (286, 1222, 92, 36), "" },
-        { "VelCurve", R (180, 1190, 92, 68), "VEL CURVE" },
-        { "GlideTime", R (190, 1088, 72, 72), "GLIDE" },
         { "PitchWheel", R (22, 1016, 56, 242), "PITCH" },
         { "ModWheel", R (96, 1016, 56, 242), "MOD" },
+        { "VelCurve", R (180, 1190, 92, 68), "VEL CURVE" },
+        { "Velocity", R (286, 1222, 92, 36), "" },
         { "Mono", R (1604, 324, 96, 36), "" },
+        { "AlwaysGlide", R (286, 1112, 92, 36), "" },
+        { "Polyphony", R (180, 1012, 92, 40), "VOICES" },
+        { "GlideTime", R (190, 1088, 72, 72), "GLIDE" },
 
         { "ReverbOn", switchAt (reverbX), "" },
         { "ReverbAlgo", R (reverbX + 290, headerY, 150, headerHeight), "" },
@@ -106,22 +107,22 @@ const std::vector<SkinLayout::Control>& SkinLayout::controls()
         { "ReverbIR", R (reverbX + 448, headerY, 132, headerHeight), "" },
 
         { "DelayOn", switchAt (delayX), "" },
+        { "DelayLeftSpeed", R (delayX + 320, headerY, 120, headerHeight), "" },
+        { "DelayRightSpeed", R (delayX + 452, headerY, 120, headerHeight), "" },
         { "DelayHighpass", stripKnobAt (delayX, 3), "HIGH-PASS" },
         { "DelaySpeed", stripKnobAt (delayX, 0), "TIME" },
         { "DelayFeedback", stripKnobAt (delayX, 1), "FEEDBACK" },
         { "DelayDamping", stripKnobAt (delayX, 2), "DAMPING" },
         { "DelayMod", stripKnobAt (delayX, 4), "MOD" },
         { "DelayMix", stripKnobAt (delayX, 5), "MIX" },
-        { "DelayLeftSpeed", R (delayX + 320, headerY, 120, headerHeight), "" },
-        { "DelayRightSpeed", R (delayX + 452, headerY, 120, headerHeight), "" },
 
         { "ChorusOn", switchAt (chorusX), "" },
         { "ChorusPredelay", stripKnobAt (chorusX, 0), "PRE-DELAY" },
         { "ChorusRate", stripKnobAt (chorusX, 1), "RATE" },
-        { "ChorusDepth", stripKnobAt (chorusX, 2), "DEPTH" },
+        { "ChorusMix", stripKnobAt (chorusX, 5), "MIX" },
         { "ChorusFeedback", stripKnobAt (chorusX, 3), "FEEDBACK" },
         { "ChorusLowpass", stripKnobAt (chorusX, 4), "LOW-CUT" },
-        { "ChorusMix", stripKnobAt (chorusX, 5), "MIX" },
+        { "ChorusDepth", stripKnobAt (chorusX, 2), "DEPTH" },
     };
     return table;
 }

@@ -35,7 +35,8 @@ public:
     static constexpr int bottomKnobRingInset = 1;
     static constexpr int knobRingOffset = 0;
 
-    // In the order the window reads them.
+    // In the order the positions file is written (the window reads them in
+    // the order of its own list of controls).
     static const std::vector<Control>& controls();
     static const std::vector<Panel>& panels();
     // The table's rectangle for an ID; empty for an ID it does not hold.

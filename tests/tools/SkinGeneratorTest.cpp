@@ -251,7 +251,7 @@ TEST_F (SkinGeneratorTest, BlackKeysSortIntoTheTwentySlotsAndWhiteKeyEdgesMatchT
 
 TEST_F (SkinGeneratorTest, PositionsHoldEveryControlInsideTheWindowWithoutOverlaps)
 {
-    // The layout writer's list of IDs.
+    // Every control ID, in the order the positions file is written.
     const juce::StringArray ids{ "FilterType",
                                  "FilterCutoff",
                                  "FilterRes",
@@ -321,7 +321,10 @@ TEST_F (SkinGeneratorTest, PositionsHoldEveryControlInsideTheWindowWithoutOverla
                                  "ChorusLowpass",
                                  "ChorusDepth" };
     ASSERT_EQ (ids.size(), 68);
-    EXPECT_EQ ((int) SkinLayout::controls().size(), 68);
+    juce::StringArray table;
+    for (const auto& c : SkinLayout::controls())
+        table.add (c.id);
+    EXPECT_EQ (table, ids);
 
     for (const auto& style : SkinStyle::all())
     {

@@ -182,6 +182,12 @@ TEST_F (SkinWindowTest, TheWrittenLayoutReadsBackEveryControlsBounds)
     window.createXMLFromPositions();
     ASSERT_TRUE (SkinPositions::load (processor->state));
     EXPECT_FALSE (processor->state.positions->hasAttribute ("TopKnobModMargin"));
+    // The size, then every ID of the layout table in its order.
+    const auto& written = *processor->state.positions;
+    ASSERT_EQ (written.getNumAttributes(), 1 + (int) SkinLayout::controls().size());
+    EXPECT_EQ (written.getAttributeName (0), "WindowSize");
+    for (size_t i = 0; i < SkinLayout::controls().size(); ++i)
+        EXPECT_EQ (written.getAttributeName ((int) i + 1), SkinLayout::controls()[i].id);
     window.resized();
     for (const auto& [id, control] : window.layoutControls())
         EXPECT_EQ (control->getBounds(), before[id]) << id;
