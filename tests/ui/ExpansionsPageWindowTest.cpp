@@ -8,6 +8,7 @@
 #include "AlertPresenter.h"
 #include "FileChooserPresenter.h"
 #include "Identifiers.h"
+#include "SkinWriter.h"
 #include "StartupFolders.h"
 #include "support/MessageLoop.h"
 #include "support/SynthesisedExpansion.h"
@@ -51,13 +52,39 @@ struct PackageChooser : FileChooserPresenter
     juce::File answer;
 };
 
+bool hasDisplay()
+{
+    const auto* display = std::getenv ("DISPLAY");
+    return display != nullptr && *display != 0;
+}
+
 class ExpansionsPageWindowTest : public EditorFixture, public ::testing::WithParamInterface<double>
 {
 protected:
+    // The default skin, drawn once for the suite, so the window looks as it
+    // does on a user's machine.
+    static void SetUpTestSuite()
+    {
+        if (!hasDisplay())
+            return;
+        skins = std::make_unique<TempFolder>();
+        const auto report =
+            tavori::skins::SkinWriter (skins->getFolder(), { tavori::skins::SkinStyle::black() })
+                .write (false);
+        skinFailure = report.failures.joinIntoString ("\n");
+    }
+    static void TearDownTestSuite() { skins.reset(); }
+
     void SetUp() override
     {
-        if (const auto* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        if (!hasDisplay())
             GTEST_SKIP() << "the real window needs a display";
+        ASSERT_TRUE (skinFailure.isEmpty()) << skinFailure;
+        ASSERT_TRUE (
+            skins->getChildFile ("Tavori3/Skins").copyDirectoryTo (dataFolder().getChildFile ("Skins")));
+        dataFolder()
+            .getChildFile ("Settings.txt")
+            .replaceWithText ("<Settings SkinName=\"Black\" Rainbow=\"0\" Voices=\"24\"/>\n");
 
         library.getChildFile (StartupFolders::probeEntry).createDirectory();
         juce::XmlElement location ("Settings");
@@ -148,7 +175,12 @@ protected:
     juce::ComponentPeer* peer = nullptr;
     juce::int64 time = juce::Time::currentTimeMillis();
     std::unique_ptr<juce::WaitableEvent> release;
+    static std::unique_ptr<TempFolder> skins;
+    static juce::String skinFailure;
 };
+
+std::unique_ptr<TempFolder> ExpansionsPageWindowTest::skins;
+juce::String ExpansionsPageWindowTest::skinFailure;
 
 TEST_P (ExpansionsPageWindowTest, AnImportThroughTheChooserShowsItsProgressAndTheNewIconOpensItsPresets)
 {
@@ -181,6 +213,20 @@ TEST_P (ExpansionsPageWindowTest, AnImportThroughTheChooserShowsItsProgressAndTh
     pumpMessages (100);
     const auto during = snapshotOf (page);
     save (during, "expansions-window-installing");
+    {
+        // The bar shows through the disabled button: filled on its first half only.
+        const auto origin = editor->getLocalPoint (&page, juce::Point<int>());
+        const auto pixel = [&] (float x)
+        {
+            auto& bar = page.progressBar;
+            const auto at = editor->getLocalPoint (
+                &bar, juce::Point<float> (x * (float) bar.getWidth(), 0.15f * (float) bar.getHeight()));
+            return during.getPixelAt (juce::roundToInt (at.x - (float) origin.x),
+                                      juce::roundToInt (at.y - (float) origin.y));
+        };
+        EXPECT_GT (pixel (0.1f).getBrightness(), pixel (0.9f).getBrightness() + 0.15f);
+        EXPECT_GT (pixel (0.4f).getBrightness(), pixel (0.6f).getBrightness() + 0.15f);
+    }
 
     release->signal();
     double largestShown = 0.0;
