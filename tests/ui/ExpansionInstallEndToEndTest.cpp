@@ -297,4 +297,32 @@ TEST_F (ExpansionInstallEndToEndTest, AnImportedExpansionIsListedBrowsedLoadedAn
         EXPECT_LT (output.getMagnitude (tail, output.getNumSamples() - tail), 1.0e-3f);
     }
 }
+
+TEST_F (ExpansionInstallEndToEndTest, AWindowClosedDuringAnInstallHearsNothingAndTheNextOneListsTheExpansion)
+{
+    auto& installer = processor->expansionInstaller;
+    // The installer's one thread is held, so the window goes before the install ends.
+    juce::WaitableEvent release;
+    installer.getPool().addJob ([&release] { release.wait (20000); });
+    mainUI().expansionsPage->importButton.triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !alerts.titles.isEmpty(); }));
+    EXPECT_EQ (alerts.titles, juce::StringArray ("Installing - " + expansion.name));
+
+    closeEditor();
+    EXPECT_EQ (installer.listener, nullptr);
+    release.signal();
+    ASSERT_TRUE (installer.getPool().waitForJobToFinish (&installer, 30000));
+    pumpMessages (100);
+    EXPECT_EQ (alerts.titles.size(), 1) << "a report reached the closed window";
+    EXPECT_TRUE (installer.errors.isEmpty()) << installer.errors.joinIntoString ("\n");
+    EXPECT_EQ (installer.progress.load(), 0.0);
+    EXPECT_TRUE (dataFolder().getChildFile (expansion.presetPath()).existsAsFile());
+
+    // The window opened next finds the installed icon and lists it.
+    openEditor();
+    EXPECT_EQ (installer.listener, &mainUI());
+    const auto& buttons = mainUI().expansionsPage->list.content.buttons;
+    ASSERT_EQ (buttons.size(), 1);
+    EXPECT_EQ (buttons[0]->getName(), expansion.name);
+}
 } // namespace
