@@ -18,7 +18,8 @@ namespace
 void addEntry (juce::ZipFile::Builder& builder, const juce::String& path, const juce::MemoryBlock& data,
                int compression)
 {
-    builder.addEntry (new juce::MemoryInputStream (data, true), compression, path,
+    // Copied from the pointer: JUCE's block copy passes a null pointer to memcpy for an empty block.
+    builder.addEntry (new juce::MemoryInputStream (data.getData(), data.getSize(), true), compression, path,
                       juce::Time (2026, 11, 26, 12, 0));
 }
 
