@@ -125,8 +125,10 @@ TEST_F (ProcessorValidationFuzz, EveryParameterFuzzedWhilePlaying)
     EXPECT_LT (host->checks.peak, ceiling);
 
     // Everything back to its default, the tails and loads run out, and the
-    // master limiter's gain back at unity: it recovers from loud fuzzed
-    // settings with a two-second time constant.
+    // master limiter's gain back at unity. It releases with a two-second
+    // time constant, so after a fuzzed setting drove it far over the ceiling
+    // 20 s leave it short of unity (30 dB over still holds it 0.01 dB down):
+    // silence runs on until its envelope is within 1e-7 of the ceiling.
     setAllToDefaults (*processor);
     juce::MidiBuffer allOff;
     for (int channel = 1; channel <= 16; ++channel)
@@ -134,6 +136,11 @@ TEST_F (ProcessorValidationFuzz, EveryParameterFuzzedWhilePlaying)
     host->processBlock (256, allOff);
     pumpMessages (50);
     host->render ({}, 44100 * 20, 256);
+    for (int second = 0;
+         second < 600 && processor->limiter.envelope > processor->limiter.ceiling * (1.0 + 1.0e-7); ++second)
+        host->render ({}, 44100, 256);
+    EXPECT_LE (processor->limiter.envelope, processor->limiter.ceiling * (1.0 + 1.0e-7))
+        << "the limiter releases back to unity";
     processor->synth.setRandomSeed (0x5eed);
     processor->stepSequencer.setRandomSeed (0x5eed);
     const auto fuzzed = phrase (*host);
@@ -148,7 +155,7 @@ TEST_F (ProcessorValidationFuzz, EveryParameterFuzzedWhilePlaying)
     const auto fresh = phrase (*host);
 
     ASSERT_GT (peakFrom (fresh, 0), 0.01f);
-    EXPECT_LT (differenceDecibels (fuzzed, fresh), -60.0);
+    EXPECT_LT (differenceDecibels (fuzzed, fresh), -100.0);
     fuzzedHost.reset();
     fuzzedProcessor.reset();
 }
