@@ -251,6 +251,9 @@ void DravikVoice::clearVoice()
     freshStart = true;
     mpeBend.setCurrentAndTarget (0.0f);
     releaseTriggered = false;
+    // The filter ran to the end of the sub-block in which the note ended;
+    // the next note must not start from what the old one left in it.
+    filter.reset();
     clearCurrentNote();
     for (int dest = 0; dest < tessan::ModulationMatrix::numDestinations; ++dest)
         tessan::PolledFloat::write (&state->matrixState->destinationValues[dest], 0.0f);

@@ -132,6 +132,8 @@ TavoriAudioProcessor::TavoriAudioProcessor()
     synth.instrument.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
     synth.instrument.setPressureTrackingMode (juce::MPEInstrument::allNotesOnChannel);
     synth.instrument.setTimbreTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+    // The on-screen MPE keyboard plays between blocks, never during one.
+    synth.instrument.setBlockLock (&getCallbackLock());
     releaseSampleWave.setOwner (this);
     synth.setReleaseWave (&releaseSampleWave);
     sampleLayerWave.setOwner (this);

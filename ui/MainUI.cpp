@@ -441,10 +441,8 @@ MainUI::MainUI (tessan::PluginState& s)
     setTooltips();
     processor->addDownloadManagerListener (this);
 
-    // 49: the box keeps listing every bank until the browser's reports fill it.
-    refillPresetBox();
+    // 49: the browser's report fills the box and names the state's preset.
     presetBrowser->setCurrentBank (state.bankName, false);
-    presetBox->setText (state.presetName, juce::dontSendNotification);
     state.addStringParameterListener (REVERB_IR_NAME, this);
 
     // 50, 51
@@ -1726,9 +1724,12 @@ void MainUI::comboBoxChanged (juce::ComboBox* box)
     }
     if (box != presetBox.get())
         return;
-    const auto file = getPresetFileForId (presetBox->getSelectedId());
-    if (file != juce::File())
-        presetSelected (file);
+    // Only a listed preset is a choice: the box's own texts ("ALL/Bass/Sub")
+    // name no item.
+    if (presetBox->getSelectedId() == 0)
+        return;
+    // The browser selects it and reports it back, so both stay in step.
+    presetBrowser->setCurrentPreset (presetBox->getText(), true);
 }
 
 juce::File MainUI::getPresetRoot() const
@@ -1739,51 +1740,27 @@ juce::File MainUI::getPresetRoot() const
     return PresetBrowser::presetRootFor (state.dataFolder, name);
 }
 
-juce::File MainUI::getPresetFileForId (int itemId) const
-{
-    return itemId >= 1 && itemId <= presetBoxFiles.size() ? presetBoxFiles.getReference (itemId - 1)
-                                                          : juce::File();
-}
-
 void MainUI::refillPresetBox()
 {
     presetBox->clear (juce::dontSendNotification);
-    presetBoxFiles.clearQuick();
-
-    const auto root = getPresetRoot();
-    // An empty data folder would make the root a relative path: list nothing.
-    if (state.dataFolder == juce::File() || !root.isDirectory())
-        return;
-
-    const auto byName = [] (const juce::File& a, const juce::File& b)
-    { return a.getFileName().compareIgnoreCase (b.getFileName()) < 0; };
-    auto banks = root.findChildFiles (juce::File::findDirectories, false, "*");
-    std::sort (banks.begin(), banks.end(), byName);
-    for (const auto& bank : banks)
-    {
-        auto presets =
-            bank.findChildFiles (juce::File::findFiles, false, juce::String ("*") + presetFileExtension);
-        if (presets.isEmpty())
-            continue;
-        std::sort (presets.begin(), presets.end(),
-                   [] (const juce::File& a, const juce::File& b) {
-                       return a.getFileNameWithoutExtension().compareIgnoreCase (
-                                  b.getFileNameWithoutExtension()) < 0;
-                   });
-        presetBox->addSectionHeading (bank.getFileNameWithoutExtension());
-        for (const auto& preset : presets)
-        {
-            presetBoxFiles.add (preset);
-            presetBox->addItem (preset.getFileNameWithoutExtension(), presetBoxFiles.size());
-        }
-    }
+    // No root (an expansion name that is no plain folder name) has no name to head with.
+    const auto heading = presetBrowser->getSelectedBank().getFileNameWithoutExtension();
+    if (heading.isNotEmpty())
+        presetBox->addSectionHeading (heading);
+    int id = 0;
+    for (const auto& name : presetBrowser->presets)
+        if (name.isNotEmpty()) // a box cannot show an empty item
+            presetBox->addItem (name, ++id);
 }
 
 void MainUI::presetSelected (juce::File& file)
 {
     refillPresetBox();
-    const auto shownText = getPresetRoot().getFileNameWithoutExtension() + "/" +
-                           file.getParentDirectory().getFileName() + "/" + file.getFileNameWithoutExtension();
+    const auto& banksColumn = *presetBrowser->banksColumn;
+    const auto& presetsColumn = *presetBrowser->presetsColumn;
+    const auto shownText = presetBrowser->rootFolder.getFileNameWithoutExtension() + "/" +
+                           banksColumn.nameAt (banksColumn.getSelectedRow()) + "/" +
+                           presetsColumn.nameAt (presetsColumn.getSelectedRow());
     presetBox->setText (shownText, juce::dontSendNotification);
 
     // A preset never changes the selected expansion.

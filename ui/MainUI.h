@@ -43,9 +43,9 @@ class TavoriAudioProcessorEditor;
 // tabs selected when the window was last open and binds its own controls.
 // Until the skin's layout places them, its own places are a plain grid.
 //
-// Until the preset browser reports its banks to it, the preset box lists
-// every bank of the preset root (data folder / "Presets" / the EXPANSION
-// name) itself, one section per bank, and loads the chosen file.
+// The preset box follows the preset browser: it holds the browser's selected
+// bank (its heading and presets), and a choice in it goes to the browser,
+// which reports it back as presetSelected.
 //
 // Its destructor undoes every registration (the audio hand-over flag first),
 // and every parameter's widget binding, before any child is deleted.
@@ -161,10 +161,11 @@ public:
     // The modulation-ring colour knobs draw with.
     static constexpr int modulationColourId = 34;
 
-    // The box names the state's preset again after the browser changed bank.
+    // The box holds the browser's bank and names the state's preset.
     void bankSelected (juce::File&) override;
     // Loads a preset file as a choice in the browser would, keeping the
-    // selected expansion; the box shows root / bank / preset afterwards.
+    // selected expansion; the box holds the browser's bank and shows
+    // root / bank / preset as the browser's columns select them.
     void presetSelected (juce::File& file) override;
     void presetSelected (const juce::File& file)
     {
@@ -188,13 +189,11 @@ public:
     // Every control the positions file places, by its ID, in reading order.
     std::vector<std::pair<const char*, juce::Component*>> layoutControls() const;
 
-    // Re-reads the preset root into the box: a heading per bank that holds
-    // presets, then its presets with ids counting on from 1.
+    // Refills the box from the browser: the selected bank's heading, then the
+    // browser's presets with ids counting on from 1.
     void refillPresetBox();
     // Data folder / "Presets" / the EXPANSION name.
     juce::File getPresetRoot() const;
-    // The preset file behind a box item id; none for an unknown id.
-    juce::File getPresetFileForId (int itemId) const;
 
     // A rectangle of the skin's positions element, or the fallback when the
     // element or the key is absent.
@@ -354,9 +353,6 @@ private:
 
     // Made on the message thread; reports from other threads post copies of it.
     juce::Component::SafePointer<MainUI> selfPointer{ this };
-
-    // Index i holds the file of item id i + 1.
-    juce::Array<juce::File> presetBoxFiles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)
 };

@@ -115,9 +115,32 @@ public:
     int getNumDroppedDisplayEvents() const noexcept { return droppedDisplayEvents.load(); }
 
     // Runs fn under the instrument's lock with the display mirror off: for a
-    // display's own notes, which it shows already.
+    // display's own notes, which it shows already. The blocks' lock, when
+    // set, is taken first: a key played here starts the synthesiser's shared
+    // envelopes and LFOs, which a block reads and writes without the
+    // instrument's lock.
     template <typename Fn>
     void callUnmirrored (Fn&& fn)
+    {
+        if (blockLock == nullptr)
+            callUnmirroredUnderLock (fn);
+        else
+        {
+            const juce::ScopedLock outer (*blockLock);
+            callUnmirroredUnderLock (fn);
+        }
+    }
+
+    // The lock held around every audio block (the processor's callback lock).
+    // Before a display attaches, on the message thread.
+    void setBlockLock (const juce::CriticalSection* lockHeldByBlocks) noexcept
+    {
+        blockLock = lockHeldByBlocks;
+    }
+
+private:
+    template <typename Fn>
+    void callUnmirroredUnderLock (Fn& fn)
     {
         const juce::ScopedLock sl (lock);
         const bool was = mirrorSuppressed;
@@ -126,7 +149,8 @@ public:
         mirrorSuppressed = was;
     }
 
-private:
+    const juce::CriticalSection* blockLock = nullptr;
+
     enum DimensionIndex
     {
         pitchbendDimension,

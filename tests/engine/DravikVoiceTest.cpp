@@ -400,6 +400,39 @@ TEST_F (VoiceTest, FilterStaysStableAtLowSampleRates)
         EXPECT_DOUBLE_EQ (DravikVoice::Filter::cutoffForPitch (200.0, rate), 19000.0) << rate;
 }
 
+// A note on a voice that fell silent starts from an empty filter, however the
+// blocks fell when the previous note ended: the voice renders to the end of
+// the block in which its envelope reached 0, its filter still fed by the
+// sounding sample, so whatever was left there depends on that block's end.
+TEST_F (VoiceTest, ANoteOnASilentVoiceStartsWithAnEmptyFilter)
+{
+    constantInstrument (0.5f);
+    rig.set (FILTER_TYPE, 3.0f); // low-pass
+    rig.set (FILTER_CUTOFF, 300.0f);
+    rig.set (FILTER_RES, 0.9f);
+    rig.set (FILTER_ENV_AMOUNT, 0.0f);
+    rig.set (ENV_RELEASE, 0.01f);
+
+    auto& fresh = rig.makeVoice();
+    fresh.start (60);
+    const auto expected = rig.render (2048);
+
+    for (const int block : { 1, 37, 64, 512, 4096 })
+    {
+        auto& voice = rig.makeVoice();
+        voice.start (60);
+        rig.render (1000, block);
+        voice.stop (8192);
+        rig.render (2000, block);
+        ASSERT_FALSE (voice.isActive()) << block;
+
+        voice.start (60);
+        const auto out = rig.render (2048);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], expected[i]) << "blocks of " << block << ", sample " << i;
+    }
+}
+
 TEST_F (VoiceTest, OldHeadOfAShorterPreviousSampleStopsAtItsOwnEnd)
 {
     std::vector<std::unique_ptr<Wave>> children;

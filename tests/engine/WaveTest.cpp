@@ -124,6 +124,13 @@ protected:
 
     TempFolder folder;
 };
+// Read under the callback lock, as the audio callback reads it: the loader
+// thread changes it under that lock.
+bool suspended (juce::AudioProcessor& processor)
+{
+    const juce::ScopedLock sl (processor.getCallbackLock());
+    return processor.isSuspended();
+}
 } // namespace
 
 TEST_F (WaveTest, ConstructionValues)
@@ -388,19 +395,19 @@ TEST_F (WaveTest, OwnerProcessingIsSuspendedFromRequestToJobEnd)
     BlockingFile pending (folder.getChildFile ("pending.wav"));
 
     wave.loadSound (pending.getFile(), false);
-    EXPECT_TRUE (processor.isSuspended());
+    EXPECT_TRUE (suspended (processor));
     ASSERT_TRUE (pending.waitForReader());
-    EXPECT_TRUE (processor.isSuspended());
+    EXPECT_TRUE (suspended (processor));
     EXPECT_TRUE (wave.isLoading.load());
 
     ASSERT_TRUE (pending.release());
     ASSERT_TRUE (waitUntilIdle (wave));
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (suspended (processor));
     EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
 
     // A successful load ends the same way.
     ASSERT_EQ (load (wave, makeFile ("good.wav", SampleFormat::wav)), Wave::LoadResult::loaded);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (suspended (processor));
 }
 
 TEST_F (WaveTest, OneWaveFinishingWhileAnotherLoadsKeepsProcessingSuspended)
@@ -414,12 +421,12 @@ TEST_F (WaveTest, OneWaveFinishingWhileAnotherLoadsKeepsProcessingSuspended)
     slow.loadSound (pending.getFile(), false);
     ASSERT_TRUE (pending.waitForReader());
     ASSERT_EQ (load (quick, makeFile ("good.wav", SampleFormat::wav)), Wave::LoadResult::loaded);
-    EXPECT_TRUE (processor.isSuspended());
+    EXPECT_TRUE (suspended (processor));
     EXPECT_EQ (processor.getSuspension().getNumHolders(), 1);
 
     ASSERT_TRUE (pending.release());
     ASSERT_TRUE (waitUntilIdle (slow));
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (suspended (processor));
     EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
 }
 
@@ -468,7 +475,7 @@ TEST_F (WaveTest, QueuedJobReplacedBeforeItRunsKeepsTheSuspensionUntilTheLastEnd
     ASSERT_TRUE (pending.release());
     ASSERT_TRUE (waitForCalls (listener, 2));
     ASSERT_TRUE (waitUntilIdle (wave));
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (suspended (processor));
     EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
     EXPECT_TRUE (listener.onMessageThread.load()); // the instrument's call came last
     ASSERT_EQ (wave.children.size(), 1);
@@ -493,7 +500,7 @@ TEST_F (WaveTest, ClearFreesTheSoundAndKeepsTheRest)
     EXPECT_EQ (wave.numSamples, 0);
     EXPECT_EQ (wave.getFile(), good);
     EXPECT_EQ (wave.rootNote, 50.0);
-    EXPECT_FALSE (processor.isSuspended());
+    EXPECT_FALSE (suspended (processor));
 
     // Cleared under the callback lock, as the processor's preset reaction does.
     ASSERT_EQ (load (wave, good), Wave::LoadResult::loaded);
@@ -516,7 +523,7 @@ TEST_F (WaveTest, DestroyingALoadingWaveStopsItsJobAndReleasesTheOwner)
         wave->loadMultiSample (folder.getFolder(), {});
         wave.reset();
         EXPECT_EQ (processor.getSuspension().getNumHolders(), 0);
-        EXPECT_FALSE (processor.isSuspended());
+        EXPECT_FALSE (suspended (processor));
     }
     pumpMessages(); // no update may arrive for a Wave that is gone
 }

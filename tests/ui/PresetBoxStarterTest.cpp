@@ -51,33 +51,9 @@ protected:
 std::unique_ptr<TempFolder> PresetBoxStarterTest::library;
 juce::String PresetBoxStarterTest::writeFailure;
 
-TEST_F (PresetBoxStarterTest, AFreshStartListsTheStarterBanksAndPresets)
+// The box's entries: "# heading", then the items (their ids count from 1).
+std::vector<juce::String> shownEntries (tessan::ZelComboBox& box)
 {
-    // Bank -> preset names, from the library's own table.
-    std::map<juce::String, juce::StringArray> expected;
-    for (const auto& preset : tavori::starter::StarterPresets::getPresets())
-    {
-        const juce::File file = dataFolder().getChildFile (preset.relativePath);
-        if (file.getParentDirectory().getParentDirectory() == dataFolder().getChildFile ("Presets/ALL"))
-            expected[file.getParentDirectory().getFileName()].add (file.getFileNameWithoutExtension());
-    }
-    ASSERT_EQ (expected.size(), 3u);
-
-    juce::StringArray banks;
-    for (const auto& entry : expected)
-        banks.add (entry.first);
-    banks.sort (true);
-    std::vector<juce::String> expectedEntries;
-    for (const auto& bank : banks)
-    {
-        expectedEntries.push_back ("# " + bank);
-        auto names = expected[bank];
-        names.sort (true);
-        for (const auto& name : names)
-            expectedEntries.push_back (name);
-    }
-
-    auto& box = *mainUI().presetBox;
     std::vector<juce::String> shown;
     int nextId = 1;
     for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), true); it.next();)
@@ -91,10 +67,93 @@ TEST_F (PresetBoxStarterTest, AFreshStartListsTheStarterBanksAndPresets)
             EXPECT_EQ (item.itemID, nextId++) << item.text;
         }
     }
-    EXPECT_EQ (shown, expectedEntries);
+    return shown;
+}
+
+juce::Image render (juce::Component& c, float scale)
+{
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                       juce::roundToInt ((float) c.getHeight() * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    c.paintEntireComponent (g, true);
+    return image;
+}
+
+// Written when TAVORI_SNAPSHOT_DIR names a folder, to look at.
+void save (const juce::Image& image, const juce::String& name)
+{
+    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
+    if (dir.isEmpty())
+        return;
+    juce::File file (dir + "/" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+TEST_F (PresetBoxStarterTest, AFreshStartHeadsTheBoxWithTheRootThenItHoldsEachBankChosenInTheBrowser)
+{
+    // Bank -> preset names, from the library's own table.
+    std::map<juce::String, juce::StringArray> expected;
+    for (const auto& preset : tavori::starter::StarterPresets::getPresets())
+    {
+        const juce::File file = dataFolder().getChildFile (preset.relativePath);
+        if (file.getParentDirectory().getParentDirectory() == dataFolder().getChildFile ("Presets/ALL"))
+            expected[file.getParentDirectory().getFileName()].add (file.getFileNameWithoutExtension());
+    }
+    ASSERT_EQ (expected.size(), 3u);
+
+    // The start-up preset lies outside every bank: the browser selects none.
+    auto& box = *mainUI().presetBox;
+    auto& browser = *mainUI().presetBrowser;
+    EXPECT_EQ (shownEntries (box), std::vector<juce::String> ({ "# ALL" }));
     EXPECT_EQ (box.getText(), "Init");
     EXPECT_TRUE (box.isVisible());
     EXPECT_EQ (mainUI().findLibraryPage, nullptr) << "the starter library counts as installed";
+
+    juce::StringArray banks;
+    for (const auto& entry : expected)
+        banks.add (entry.first);
+    banks.sort (true);
+    EXPECT_EQ (browser.banks, banks);
+    for (const auto& bank : banks)
+    {
+        SCOPED_TRACE (bank);
+        browser.browserItemChanged (browser.banksColumn.get(), bank, browser.banks.indexOf (bank));
+        std::vector<juce::String> expectedEntries{ "# " + bank };
+        auto names = expected[bank];
+        names.sort (true);
+        for (const auto& name : names)
+            expectedEntries.push_back (name);
+        EXPECT_EQ (shownEntries (box), expectedEntries);
+        EXPECT_EQ (box.getText(), "Init");
+    }
+
+    // As the user sees it: a preset chosen in the box, named in the bar above
+    // the browser, which shows its bank and preset selected.
+    browser.browserItemChanged (browser.banksColumn.get(), "Pads", browser.banks.indexOf ("Pads"));
+    int id = 0;
+    for (int i = 0; i < box.getNumItems(); ++i)
+        if (box.getItemText (i) == "Warm Haze")
+            id = box.getItemId (i);
+    ASSERT_NE (id, 0);
+    box.setSelectedId (id, juce::sendNotificationSync);
+    EXPECT_EQ (box.getText(), "ALL/Pads/Warm Haze");
+    EXPECT_EQ (browser.presets[browser.presetsColumn->getSelectedRow()], "Warm Haze");
+    pumpMessages (30);
+    for (const float scale : { 1.0f, 0.5f })
+    {
+        const auto image = render (mainUI(), scale);
+        save (image, "PresetBox-window-" + juce::String (scale == 1.0f ? "1" : "0.5"));
+        // The box draws its text: light pixels inside its bounds.
+        const auto area = (box.getBounds().toFloat() * scale).toNearestInt();
+        int lit = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                lit += image.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
+        EXPECT_GT (lit, 10) << scale;
+    }
 }
 
 TEST_F (PresetBoxStarterTest, ChoosingAPresetLoadsItsInstrumentAndANotePlays)
@@ -104,6 +163,9 @@ TEST_F (PresetBoxStarterTest, ChoosingAPresetLoadsItsInstrumentAndANotePlays)
     EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("keys soft tines"))
         << "a fresh start plays the start-up preset's tines";
 
+    // The box holds the bank chosen in the browser.
+    auto& browser = *mainUI().presetBrowser;
+    browser.browserItemChanged (browser.banksColumn.get(), "Bass", browser.banks.indexOf ("Bass"));
     int id = 0;
     for (int i = 0; i < box.getNumItems(); ++i)
         if (box.getItemText (i) == "808 Boom")

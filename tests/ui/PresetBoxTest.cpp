@@ -35,6 +35,13 @@ int idOf (tessan::ZelComboBox& box, const juce::String& text)
     return 0;
 }
 
+struct RecordingListener : public PresetBrowser::Listener
+{
+    void bankSelected (juce::File& f) override { banks.add (f); }
+    void presetSelected (juce::File& f) override { presets.add (f); }
+    juce::Array<juce::File> banks, presets;
+};
+
 // Presets saved by the state itself under data folder / "Presets" / "ALL".
 class PresetBoxTest : public EditorFixture
 {
@@ -50,12 +57,41 @@ protected:
         return file;
     }
 
+    // Opens the window on `bank`, with no library download running (the
+    // browser lists a bank's files only then).
+    void openOn (const juce::String& bank, const juce::String& preset = "Init")
+    {
+        if (auto* downloader = processor->libraryDownloader.get())
+            downloader->done = true;
+        processor->state.bankName = bank;
+        processor->state.presetName = preset;
+        openEditor();
+    }
+
+    PresetBrowser& browser() const { return *mainUI().presetBrowser; }
+
+    // As a click on the bank's row does.
+    void clickBank (const juce::String& bank)
+    {
+        browser().browserItemChanged (browser().banksColumn.get(), bank, browser().banks.indexOf (bank));
+    }
+
     void choose (const juce::String& text)
     {
         auto& box = *mainUI().presetBox;
         const int id = idOf (box, text);
         ASSERT_NE (id, 0) << text;
         box.setSelectedId (id, juce::sendNotificationSync);
+    }
+
+    // The box's items without headings, in order.
+    static juce::StringArray itemsOf (tessan::ZelComboBox& box)
+    {
+        juce::StringArray items;
+        for (const auto& e : boxEntries (box))
+            if (!e.heading)
+                items.add (e.text);
+        return items;
     }
 
     tessan::StringParameter& expansion() const
@@ -67,7 +103,7 @@ protected:
     }
 };
 
-TEST_F (PresetBoxTest, ListsEachBankWithPresetsUnderItsHeadingSortedIgnoringCaseWithIdsInOrder)
+TEST_F (PresetBoxTest, HoldsTheBrowsersSelectedBankUnderItsHeadingAndFollowsItsBankChanges)
 {
     build();
     savePreset ("pads", "Wide", 0.1f);
@@ -77,50 +113,115 @@ TEST_F (PresetBoxTest, ListsEachBankWithPresetsUnderItsHeadingSortedIgnoringCase
     root().getChildFile ("Bass").getChildFile ("notes.txt").replaceWithText ("not a preset");
     root().getChildFile ("Bass").getChildFile ("Old.tessan").replaceWithText ("<PluginState/>");
     root().getChildFile ("Bass").getChildFile ("Deeper").createDirectory();
-    openEditor();
+    openOn ("Bass", "Growl");
+    auto& box = *mainUI().presetBox;
 
-    const auto entries = boxEntries (*mainUI().presetBox);
-    const std::vector<std::pair<bool, juce::String>> expected{
-        { true, "Bass" }, { false, "Growl" }, { false, "sub" }, { true, "pads" }, { false, "Wide" }
-    };
-    ASSERT_EQ (entries.size(), expected.size());
-    int nextId = 1;
-    for (size_t i = 0; i < expected.size(); ++i)
+    struct Expected
     {
-        SCOPED_TRACE (i);
-        EXPECT_EQ (entries[i].heading, expected[i].first);
-        EXPECT_EQ (entries[i].text, expected[i].second);
-        if (!entries[i].heading)
+        const char* bank;    // clicked in the browser; null: the bank the window opened on
+        const char* heading; // the selected bank, or the root with none selected
+        std::vector<const char*> items;
+    };
+    const std::vector<Expected> steps{
+        { nullptr, "Bass", { "Growl", "sub" } }, // only the selected bank: no "pads"
+        { "pads", "pads", { "Wide" } },
+        { "Empty", "Empty", {} },
+        { "Nowhere", "ALL", {} }, // a bank the browser does not know selects no row
+        { "Bass", "Bass", { "Growl", "sub" } },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.heading);
+        if (step.bank != nullptr)
+            clickBank (step.bank);
+        const auto entries = boxEntries (box);
+        ASSERT_EQ (entries.size(), step.items.size() + 1);
+        EXPECT_TRUE (entries[0].heading);
+        EXPECT_EQ (entries[0].text, step.heading);
+        for (size_t i = 0; i < step.items.size(); ++i)
         {
-            EXPECT_EQ (entries[i].id, nextId++);
+            EXPECT_FALSE (entries[i + 1].heading);
+            EXPECT_EQ (entries[i + 1].text, step.items[i]);
+            EXPECT_EQ (entries[i + 1].id, (int) i + 1);
         }
+        EXPECT_EQ (itemsOf (box), browser().presets) << "the box lists what the browser lists";
+        // A bank change loads nothing: the box names the state's preset.
+        EXPECT_EQ (box.getText(), "Growl");
+        EXPECT_EQ (processor->state.presetName, "Growl");
     }
-    EXPECT_EQ (mainUI().getPresetFileForId (1), root().getChildFile ("Bass/Growl.tavoriPreset"));
-    EXPECT_EQ (mainUI().getPresetFileForId (3), root().getChildFile ("pads/Wide.tavoriPreset"));
-    EXPECT_EQ (mainUI().getPresetFileForId (4), juce::File());
-    EXPECT_EQ (mainUI().getPresetFileForId (0), juce::File());
 }
 
-TEST_F (PresetBoxTest, ChoosingAnItemLoadsItKeepsTheExpansionAndNamesItInTheBox)
+// A choice in the box and a click in the browser are one and the same.
+TEST_F (PresetBoxTest, ChoosingAnItemGoesThroughTheBrowserAndEqualsAClickThere)
 {
     build();
-    expansion().setValue ("Elsewhere"); // saved into the preset
+    expansion().setValue ("Elsewhere"); // saved into the presets
     savePreset ("Keys", "Bright", 0.25f);
+    savePreset ("Keys", "Calm", 0.5f);
     expansion().setValue ("ALL");
     setNormalised (VOLUME, 0.75f);
-    processor->state.presetName = "Init"; // else the box starts on "Bright" and a choice changes nothing
-    openEditor();
+    openOn ("Keys");
     auto& window = mainUI();
+    RecordingListener reports;
+    browser().addListener (&reports);
 
-    choose ("Bright");
-    EXPECT_NEAR (parameter (VOLUME).getValue(), 0.25f, 1.0e-6);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways{
+        { "the box", [&] { choose ("Bright"); } },
+        { "the browser", [&] { browser().browserItemChanged (browser().presetsColumn.get(), "Bright", 0); } },
+    };
+    for (const auto& [way, pick] : ways)
+    {
+        SCOPED_TRACE (way);
+        setNormalised (VOLUME, 0.75f);
+        reports.presets.clear();
+        pick();
+        ASSERT_EQ (reports.presets.size(), 1) << "the browser reports the choice once";
+        EXPECT_EQ (reports.presets[0], root().getChildFile ("Keys/Bright.tavoriPreset"));
+        EXPECT_EQ (browser().currentPreset, "Bright");
+        EXPECT_EQ (browser().presetsColumn->getSelectedRow(), 0);
+        EXPECT_NEAR (parameter (VOLUME).getValue(), 0.25f, 1.0e-6);
+        EXPECT_EQ (processor->state.presetName, "Bright");
+        EXPECT_EQ (processor->state.bankName, "Keys");
+        EXPECT_EQ (expansion().value, "ALL");
+        EXPECT_EQ (window.currentPresetFile,
+                   root().getChildFile ("Keys/Bright.tavoriPreset").getFullPathName());
+        EXPECT_EQ (window.presetBox->getText(), "ALL/Keys/Bright");
+        EXPECT_EQ (itemsOf (*window.presetBox), juce::StringArray ({ "Bright", "Calm" }));
+        // The box's text names no item, so the same preset can be chosen again.
+        EXPECT_EQ (window.presetBox->getSelectedId(), 0);
+    }
+
+    // The next button and the down key step through the browser; the box follows.
+    window.nextPresetButton->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return processor->state.presetName == "Calm"; }));
+    EXPECT_EQ (window.presetBox->getText(), "ALL/Keys/Calm");
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
     EXPECT_EQ (processor->state.presetName, "Bright");
-    EXPECT_EQ (processor->state.bankName, "Keys");
-    EXPECT_EQ (expansion().value, "ALL");
-    EXPECT_EQ (window.currentPresetFile, root().getChildFile ("Keys/Bright.tavoriPreset").getFullPathName());
     EXPECT_EQ (window.presetBox->getText(), "ALL/Keys/Bright");
-    // The box still lists the root, so the same preset can be chosen again.
-    EXPECT_EQ (idOf (*window.presetBox, "Bright"), 1);
+    browser().removeListener (&reports);
+}
+
+TEST_F (PresetBoxTest, SteppingAcrossBanksRefillsTheBoxWithTheNewBank)
+{
+    build();
+    savePreset ("A", "One", 0.1f);
+    savePreset ("B", "Two", 0.2f);
+    savePreset ("B", "Three", 0.3f);
+    openOn ("A");
+    auto& window = mainUI();
+    choose ("One");
+    ASSERT_EQ (itemsOf (*window.presetBox), juce::StringArray ({ "One" }));
+
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
+    EXPECT_EQ (processor->state.presetName, "Three") << "the first of the next bank, sorted";
+    EXPECT_EQ (boxEntries (*window.presetBox)[0].text, "B");
+    EXPECT_EQ (itemsOf (*window.presetBox), juce::StringArray ({ "Three", "Two" }));
+    EXPECT_EQ (window.presetBox->getText(), "ALL/B/Three");
+
+    window.previousPresetButton->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return processor->state.presetName == "One"; }));
+    EXPECT_EQ (boxEntries (*window.presetBox)[0].text, "A");
+    EXPECT_EQ (window.presetBox->getText(), "ALL/A/One");
 }
 
 TEST_F (PresetBoxTest, ALoadFromElsewhereShowsTheStatesPresetName)
@@ -130,9 +231,9 @@ TEST_F (PresetBoxTest, ALoadFromElsewhereShowsTheStatesPresetName)
     const auto outside = dataFolder().getChildFile ("Outside.tavoriPreset");
     setNormalised (VOLUME, 0.5f);
     ASSERT_TRUE (processor->state.savePreset (outside));
-    openEditor();
+    openOn ("Keys", "Before");
     auto& box = *mainUI().presetBox;
-    EXPECT_EQ (box.getText(), processor->state.presetName);
+    EXPECT_EQ (box.getText(), "Before");
 
     ASSERT_TRUE (processor->state.loadPreset (outside));
     EXPECT_EQ (box.getText(), "Outside");
@@ -149,25 +250,28 @@ struct RootCase
 {
     const char* name;
     std::function<void (const juce::File& root)> make;
+    const char* heading; // the bank the window opens on, or the root when the browser has no such bank
 };
 
-TEST_F (PresetBoxTest, AMissingOrEmptyRootGivesAnEmptyBoxThatStaysQuiet)
+TEST_F (PresetBoxTest, AMissingOrEmptyRootGivesABoxWithoutItemsThatStaysQuiet)
 {
     const std::vector<RootCase> cases{
-        { "no Presets folder", [] (const juce::File&) {} },
-        { "an empty root", [] (const juce::File& r) { r.createDirectory(); } },
+        { "no Presets folder", [] (const juce::File&) {}, "ALL" },
+        { "an empty root", [] (const juce::File& r) { r.createDirectory(); }, "ALL" },
         { "a root that is a file",
           [] (const juce::File& r)
           {
               r.getParentDirectory().createDirectory();
               r.replaceWithText ("x");
-          } },
+          },
+          "ALL" },
         { "banks without presets",
           [] (const juce::File& r)
           {
               r.getChildFile ("Keys").createDirectory();
               r.getChildFile ("Pads").getChildFile ("readme.txt").create();
-          } },
+          },
+          "Keys" },
     };
     for (const auto& c : cases)
     {
@@ -177,10 +281,12 @@ TEST_F (PresetBoxTest, AMissingOrEmptyRootGivesAnEmptyBoxThatStaysQuiet)
         dataFolder().getChildFile ("Presets").deleteRecursively();
         build();
         c.make (root());
-        openEditor();
+        openOn ("Keys");
         auto& window = mainUI();
         EXPECT_EQ (window.presetBox->getNumItems(), 0);
-        EXPECT_TRUE (boxEntries (*window.presetBox).empty());
+        const auto entries = boxEntries (*window.presetBox);
+        ASSERT_EQ (entries.size(), 1u) << "the heading only";
+        EXPECT_EQ (entries[0].text, c.heading);
         EXPECT_EQ (window.presetBox->getText(), processor->state.presetName);
         window.presetBox->setSelectedId (1, juce::sendNotificationSync);
         EXPECT_EQ (window.presetBox->getSelectedId(), 0);
@@ -198,9 +304,8 @@ TEST_F (PresetBoxTest, AFileThatCannotBeParsedLeavesTheStateAndTheBoxUsable)
         root().getChildFile ("Keys").getChildFile (juce::String ("Broken") + MainUI::presetFileExtension);
     ASSERT_TRUE (broken.replaceWithText ("not a preset at all"));
     setNormalised (VOLUME, 0.75f);
-    processor->state.presetName = "Before";
-    processor->state.bankName = "Somewhere";
-    openEditor();
+    openOn ("Keys", "Before");
+    processor->state.bankName = "Somewhere"; // the browser stays on "Keys"
     auto& window = mainUI();
 
     choose ("Broken");

@@ -21,10 +21,7 @@ const std::vector<ValidationSound>& validationSounds()
         { "Haze And Air", "ALL/Pads/Haze And Air.tavoriPreset", {} },
         { "808 Boom", "ALL/Bass/808 Boom.tavoriPreset", {} },
         { "808 Punch", "ALL/Bass/808 Punch.tavoriPreset", {} },
-        // On "Init": with the release sample on, a sequenced note starting while
-        // the previous one's release sounds still differs by -77 to -83 dB
-        // between block sizes.
-        { "Sequencer", "Init.tessan", startSequencer },
+        { "Sequencer", softTines, startSequencer },
         { "LFOs", softTines, routeLfos },
         // The effects, each alone on the same sound.
         { "Reverb", softTines, switchOn (REVERB_ONOFF) },
