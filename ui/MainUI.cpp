@@ -915,15 +915,26 @@ void MainUI::paint (juce::Graphics& g)
     for (auto* c : { (juce::Component*) centerScreen.get(), (juce::Component*) filterPanel.get(),
                      (juce::Component*) bottomScreen.get() })
         g.fillRoundedRectangle (c->getBounds().toFloat().expanded (4.0f), 6.0f);
+    // Nothing of the background may sit under the centre screen: its pages
+    // are transparent, so it would show through them.
+    const int belowCentre = centerScreen->getBottom() + 8;
     for (const auto& area :
          { juce::Rectangle<int> (440, 690, 1100, 250), juce::Rectangle<int> (1560, 80, 220, 860),
            juce::Rectangle<int> (20, 890, 400, 60) })
-        g.fillRoundedRectangle (area.toFloat(), 6.0f);
+        if (const auto well = area.getIntersection (centerScreen->getBounds()).isEmpty()
+                                  ? area
+                                  : area.withTop (juce::jmax (area.getY(), belowCentre));
+            !well.isEmpty())
+            g.fillRoundedRectangle (well.toFloat(), 6.0f);
+    // Each section's name beside its switch, which shows "On" or "Off".
     g.setColour (juce::Colours::white.withAlpha (0.6f));
     g.setFont (16.0f);
-    g.drawText (juce::translate ("Reverb"), 450, 692, 350, 20, juce::Justification::centredLeft);
-    g.drawText (juce::translate ("Delay"), 816, 692, 350, 20, juce::Justification::centredLeft);
-    g.drawText (juce::translate ("Chorus"), 1182, 692, 350, 20, juce::Justification::centredLeft);
+    for (const auto& [button, caption] :
+         { std::pair (reverbOnButton.get(), "Reverb"), std::pair (delayOnButton.get(), "Delay"),
+           std::pair (chorusOnButton.get(), "Chorus") })
+        if (button != nullptr)
+            g.drawText (juce::translate (caption), button->getRight() + 8, button->getY(), 120,
+                        button->getHeight(), juce::Justification::centredLeft);
 
     // Each knob's parameter name under it.
     g.setFont (12.0f);
