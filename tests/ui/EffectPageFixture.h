@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ProcessorFixture.h"
+#include "support/Snapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,7 +23,5 @@ protected:
 
     // The page painted over the window's dark grey at a scale.
     static juce::Image render (juce::Component& page, float scale);
-    // Writes the image to $TAVORI_SNAPSHOT_DIR/<name>.png when that is set.
-    static void saveSnapshot (const juce::Image& image, const juce::String& name);
 };
 } // namespace tavori::test

@@ -3,6 +3,7 @@
 #include "TabbedScreen.h"
 
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/EditorFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,18 +14,6 @@ using namespace tavori::test;
 
 namespace
 {
-// Writes the image to $TAVORI_SNAPSHOT_DIR/<name>.png when that is set.
-void saveSnapshot (const juce::Image& image, const juce::String& name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    juce::File file (dir + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 class EffectPageMainWindowTest : public EditorFixture
 {
 protected:

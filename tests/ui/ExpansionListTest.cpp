@@ -1,5 +1,6 @@
 #include "ExpansionList.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 #include "support/TestProcessor.h"
 #include "ui/MouseSimulation.h"
@@ -9,6 +10,7 @@
 
 #include <string_view>
 
+using tavori::test::saveSnapshot;
 using tavori::test::TempFolder;
 
 namespace
@@ -123,16 +125,8 @@ TEST_F (ExpansionListTest, IconsFollowTheFilesInReadingOrder)
 
     const auto small = paintAt (1.0f);
     const auto large = paintAt (2.0f);
-    const auto snapshots = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-    if (snapshots.isNotEmpty())
-        for (auto& [image, name] :
-             { std::pair (small, "expansion-grid-1x.png"), std::pair (large, "expansion-grid-2x.png") })
-        {
-            const auto file = juce::File (snapshots).getChildFile (name);
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+    saveSnapshot (small, "expansion-grid-1x");
+    saveSnapshot (large, "expansion-grid-2x");
     EXPECT_EQ (large.getWidth(), 1500);
     // The outline in the accent colour around the first icon.
     const auto accent = lookAndFeel.findColour (tessan::TessanDefaultLookAndFeel::mainColourId);

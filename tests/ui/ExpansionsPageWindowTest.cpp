@@ -11,6 +11,7 @@
 #include "SkinWriter.h"
 #include "StartupFolders.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "support/SynthesisedExpansion.h"
 #include "support/TempFolder.h"
 
@@ -158,13 +159,7 @@ protected:
 
     void save (const juce::Image& image, const juce::String& name)
     {
-        const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-        if (dir.isEmpty())
-            return;
-        const auto file = juce::File (dir).getChildFile (name + "-" + juce::String (GetParam()) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        saveSnapshot (image, name + "-" + juce::String (GetParam()));
     }
 
     TempFolder library;

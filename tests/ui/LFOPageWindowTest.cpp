@@ -4,6 +4,7 @@
 #include "dsp/Wavetable.h"
 #include "processor/ProcessorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -93,14 +94,7 @@ TEST_F (LFOPageWindowTest, AShapeDrawnWithThePointerChangesTheSelectorsWaveform)
     const auto litNearTop = [&]
     {
         const auto image = window.createComponentSnapshot (selector.getBounds(), false);
-        if (const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-            dir.isNotEmpty())
-        {
-            juce::File file (dir + "/lfo-window-selector-" + juce::String (++snapshots) + ".png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+        saveSnapshot (image, "lfo-window-selector-" + juce::String (++snapshots));
         int lit = 0;
         for (int y = 4; y < selector.getHeight() / 3; ++y) // below the frame
             lit += image.getPixelAt (selector.getWidth() / 4, y).getBrightness() > 0.5f ? 1 : 0;

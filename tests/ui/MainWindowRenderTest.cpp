@@ -2,33 +2,12 @@
 
 #include "Identifiers.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 
 using namespace tavori::test;
 
 namespace
 {
-juce::Image render (juce::Component& c, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                       juce::roundToInt ((float) c.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
-// Written when TAVORI_SNAPSHOT_DIR names a folder, to look at.
-void save (const juce::Image& image, const juce::String& name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    juce::File file (dir + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 // Pixels of the area (in window units) brighter than the window's background.
 int inked (const juce::Image& image, juce::Rectangle<int> area, float scale)
 {
@@ -55,8 +34,8 @@ TEST_P (MainWindowRenderTest, EverySectionDrawsSomethingAtBothScales)
     pumpMessages (30);
     const auto suffix = juce::String (scale == 1.0f ? "1" : "0.5");
 
-    const auto image = render (w, scale);
-    save (image, "MainWindow-effects-" + suffix);
+    const auto image = paintAtScale (w, scale);
+    saveSnapshot (image, "MainWindow-effects-" + suffix);
     for (auto* c : { (juce::Component*) w.filterPanel.get(), (juce::Component*) w.centerScreen.get(),
                      (juce::Component*) w.bottomScreen.get(), (juce::Component*) w.masterAttackKnob.get(),
                      (juce::Component*) w.reverbMixKnob.get(), (juce::Component*) w.delayLeftSpeedBox.get(),
@@ -71,14 +50,14 @@ TEST_P (MainWindowRenderTest, EverySectionDrawsSomethingAtBothScales)
     for (const auto& [tab, name] : centrePages)
     {
         w.centerScreen->setTabToShow (tab);
-        save (render (w, scale), juce::String ("MainWindow-") + name + "-" + suffix);
+        saveSnapshot (paintAtScale (w, scale), juce::String ("MainWindow-") + name + "-" + suffix);
     }
     const std::pair<int, const char*> lowerPages[] = { { 1, "gestra" }, { 2, "envelopes" }, { 3, "lfos" } };
     for (const auto& [tab, name] : lowerPages)
     {
         w.bottomScreen->setTabToShow (tab);
-        const auto lower = render (w, scale);
-        save (lower, juce::String ("MainWindow-lower-") + name + "-" + suffix);
+        const auto lower = paintAtScale (w, scale);
+        saveSnapshot (lower, juce::String ("MainWindow-lower-") + name + "-" + suffix);
         EXPECT_GT (inked (lower, w.bottomScreen->getBounds(), scale), 100) << name;
     }
 }

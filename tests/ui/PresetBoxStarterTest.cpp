@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "starter_library/StarterLibraryWriter.h"
 #include "starter_library/StarterPresets.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 
 #include <algorithm>
@@ -70,28 +71,6 @@ std::vector<juce::String> shownEntries (tessan::ZelComboBox& box)
     return shown;
 }
 
-juce::Image render (juce::Component& c, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                       juce::roundToInt ((float) c.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
-// Written when TAVORI_SNAPSHOT_DIR names a folder, to look at.
-void save (const juce::Image& image, const juce::String& name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    juce::File file (dir + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 TEST_F (PresetBoxStarterTest, AFreshStartHeadsTheBoxWithTheRootThenItHoldsEachBankChosenInTheBrowser)
 {
     // Bank -> preset names, from the library's own table.
@@ -144,8 +123,8 @@ TEST_F (PresetBoxStarterTest, AFreshStartHeadsTheBoxWithTheRootThenItHoldsEachBa
     pumpMessages (30);
     for (const float scale : { 1.0f, 0.5f })
     {
-        const auto image = render (mainUI(), scale);
-        save (image, "PresetBox-window-" + juce::String (scale == 1.0f ? "1" : "0.5"));
+        const auto image = paintAtScale (mainUI(), scale);
+        saveSnapshot (image, "PresetBox-window-" + juce::String (scale == 1.0f ? "1" : "0.5"));
         // The box draws its text: light pixels inside its bounds.
         const auto area = (box.getBounds().toFloat() * scale).toNearestInt();
         int lit = 0;

@@ -2,6 +2,7 @@
 
 #include "MenuPresenter.h"
 #include "processor/ProcessorFixture.h"
+#include "support/Snapshot.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -322,15 +323,7 @@ TEST_F (SequencerDisplayPaintTest, NotesReverseMarksRunningColumnAndShading)
     for (const float scale : { 1.0f, 2.0f })
     {
         const auto image = render (grid, scale);
-        const auto snapshots = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-        if (snapshots.isNotEmpty())
-        {
-            const auto file =
-                juce::File (snapshots).getChildFile ("sequencer-grid-" + juce::String (scale, 0) + "x.png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+        saveSnapshot (image, "sequencer-grid-" + juce::String (scale, 0) + "x");
 
         const auto at = [&] (float x, float y)
         { return image.getPixelAt ((int) (x * scale), (int) (y * scale)); };

@@ -10,6 +10,7 @@
 #include "processor/ProcessorFixture.h"
 #include "state/EnvelopeStages.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -18,28 +19,8 @@ using namespace tavori::test;
 
 namespace
 {
-// The pages draw no background of their own: paint them over the window's dark grey.
-juce::Image render (juce::Component& page, float scale)
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) page.getWidth() * scale),
-                       juce::roundToInt ((float) page.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff202124));
-    g.addTransform (juce::AffineTransform::scale (scale));
-    page.paintEntireComponent (g, true);
-    return image;
-}
-
-void save (const juce::Image& image, const juce::String& name)
-{
-    const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-    if (dir.isEmpty())
-        return;
-    juce::File file (dir + "/" + name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+// The pages draw no background of their own: they are painted over the window's dark grey.
+const juce::Colour pageBackground (0xff202124);
 
 // Pixels of the area (in page units) that stand out from the background.
 int inked (const juce::Image& image, juce::Rectangle<int> area, float scale)
@@ -92,19 +73,19 @@ TEST_F (SoundDesignPagesSnapshotTest, BothPagesDrawTheirControlsAtBothScales)
     for (const float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        const auto envImage = render (env, scale);
+        const auto envImage = paintAtScale (env, scale, pageBackground);
         ASSERT_EQ (envImage.getWidth(), juce::roundToInt (1456 * scale));
         // The routed row's text, the captions and a switch that is on.
         EXPECT_GT (inked (envImage, env.destinationButton (0).getBounds().reduced (20, 8), scale), 30);
         EXPECT_GT (inked (envImage, env.title (0).getBounds(), scale), 30);
         const auto sw = env.onOffButton (5).getBounds().getCentre().toFloat() * scale;
         EXPECT_EQ (envImage.getPixelAt ((int) sw.x, (int) sw.y), juce::Colour (0xffe04040));
-        save (envImage, "envelope-page-" + juce::String ((int) scale) + "x");
+        saveSnapshot (envImage, "envelope-page-" + juce::String ((int) scale) + "x");
 
-        const auto gestraImage = render (gestra, scale);
+        const auto gestraImage = paintAtScale (gestra, scale, pageBackground);
         EXPECT_GT (inked (gestraImage, gestra.envelopeEditors[1]->getBounds(), scale), 300);
         EXPECT_GT (inked (gestraImage, gestra.destinationButtons[8]->getBounds().reduced (30, 4), scale), 10);
-        save (gestraImage, "gestra-page-" + juce::String ((int) scale) + "x");
+        saveSnapshot (gestraImage, "gestra-page-" + juce::String ((int) scale) + "x");
     }
     env.setLookAndFeel (nullptr);
     gestra.setLookAndFeel (nullptr);
@@ -128,13 +109,13 @@ TEST_F (SoundDesignPagesSnapshotTest, TheLfoPageAndItsWaveEditorDrawAtBothScales
     for (const float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        const auto image = render (page, scale);
+        const auto image = paintAtScale (page, scale, pageBackground);
         EXPECT_GT (inked (image, page.destinationButtons[0].getBounds().reduced (30, 8), scale), 30);
         EXPECT_GT (inked (image, page.lfoLabel2.getBounds(), scale), 30);
         EXPECT_GT (inked (image, page.waveSelector1.getBounds(), scale), 200) << "the selector's curve";
         const auto sw = page.rowSwitches[5].getBounds().getCentre().toFloat() * scale;
         EXPECT_EQ (image.getPixelAt ((int) sw.x, (int) sw.y), juce::Colour (0xffe04040));
-        save (image, "lfo-page-" + juce::String ((int) scale) + "x");
+        saveSnapshot (image, "lfo-page-" + juce::String ((int) scale) + "x");
     }
 
     // The editor over the page, with a drawn waveform and the bump selected.
@@ -150,7 +131,7 @@ TEST_F (SoundDesignPagesSnapshotTest, TheLfoPageAndItsWaveEditorDrawAtBothScales
     for (const float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        const auto image = render (page, scale);
+        const auto image = paintAtScale (page, scale, pageBackground);
         EXPECT_GT (inked (image, page.editor->drawing.getBounds().withTrimmedTop (40), scale), 2000);
         EXPECT_GT (inked (image, page.editor->shapeSelector.getBounds(), scale), 500);
         // The editor's veil lets the page show faintly through.
@@ -158,7 +139,7 @@ TEST_F (SoundDesignPagesSnapshotTest, TheLfoPageAndItsWaveEditorDrawAtBothScales
         const auto under = image.getPixelAt ((int) sw.x, (int) sw.y);
         EXPECT_GT (under.getRed(), 0x08);
         EXPECT_LT (under.getRed(), 0xa0);
-        save (image, "lfo-editor-" + juce::String ((int) scale) + "x");
+        saveSnapshot (image, "lfo-editor-" + juce::String ((int) scale) + "x");
     }
     page.setLookAndFeel (nullptr);
 }
@@ -205,13 +186,13 @@ TEST_F (SoundDesignPagesSnapshotTest, AtmosphereSequencerAndFilterPagesDrawAtBot
     for (const float scale : { 1.0f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        const auto atmosphereImage = render (atmosphere, scale);
+        const auto atmosphereImage = paintAtScale (atmosphere, scale, pageBackground);
         EXPECT_GT (inked (atmosphereImage, atmosphere.sampleTitleLabel.getBounds(), scale), 100);
         EXPECT_GT (inked (atmosphereImage, atmosphere.sampleCombo.getBounds().reduced (20, 10), scale), 30);
         EXPECT_GT (inked (atmosphereImage, atmosphere.levelKnob.getBounds(), scale), 100);
-        save (atmosphereImage, "atmosphere-page-" + juce::String ((int) scale) + "x");
+        saveSnapshot (atmosphereImage, "atmosphere-page-" + juce::String ((int) scale) + "x");
 
-        const auto sequencerImage = render (sequencer, scale);
+        const auto sequencerImage = paintAtScale (sequencer, scale, pageBackground);
         // The notes in the visible rows and the control strip's captions.
         const auto shown = sequencer.viewport->getViewArea();
         const auto& d = sequencer.display;
@@ -222,12 +203,12 @@ TEST_F (SoundDesignPagesSnapshotTest, AtmosphereSequencerAndFilterPagesDrawAtBot
         EXPECT_GT (inked (sequencerImage, noteCell.reduced (2), scale), 10);
         EXPECT_GT (inked (sequencerImage, sequencer.presetButton.getBounds(), scale), 30);
         EXPECT_GT (inked (sequencerImage, sequencer.sequencerOnButton.getBounds(), scale), 30);
-        save (sequencerImage, "sequencer-page-" + juce::String ((int) scale) + "x");
+        saveSnapshot (sequencerImage, "sequencer-page-" + juce::String ((int) scale) + "x");
 
-        const auto filterImage = render (filter, scale);
+        const auto filterImage = paintAtScale (filter, scale, pageBackground);
         EXPECT_GT (inked (filterImage, filter.cutoffKnob.getBounds(), scale), 200);
         EXPECT_EQ (inked (filterImage, filter.display.getBounds().withTrimmedBottom (70), scale), 0);
-        save (filterImage, "filter-panel-" + juce::String ((int) scale) + "x");
+        saveSnapshot (filterImage, "filter-panel-" + juce::String ((int) scale) + "x");
     }
     for (auto* p : state.parameters)
         p->unbindComponents();

@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "processor/ProcessorFixture.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -118,16 +119,8 @@ protected:
         g.fillAll (juce::Colours::black);
         g.addTransform (juce::AffineTransform::scale (scale));
         display.paintEntireComponent (g, false);
-        const auto snapshots = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});
-        if (snapshots.isNotEmpty())
-        {
-            const auto file =
-                juce::File (snapshots).getChildFile ("filter-display-" + juce::String (display.filterType) +
-                                                     "-" + juce::String (scale, 0) + "x.png");
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+        saveSnapshot (image, "filter-display-" + juce::String (display.filterType) + "-" +
+                                 juce::String (scale, 0) + "x");
         return image;
     }
 
