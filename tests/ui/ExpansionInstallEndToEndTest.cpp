@@ -5,13 +5,13 @@
 // real processor, and a note plays at the instrument's pitch.
 #include "ui/EditorFixture.h"
 
-#include "AlertPresenter.h"
-#include "FileChooserPresenter.h"
 #include "Identifiers.h"
 #include "StartupFolders.h"
 #include "support/SynthesisedExpansion.h"
 #include "support/TempFolder.h"
 #include "ui/MouseSimulation.h"
+#include "ui/PackageChooser.h"
+#include "ui/RecordingAlerts.h"
 
 #include <cmath>
 #include <set>
@@ -20,40 +20,6 @@ using namespace tavori::test;
 
 namespace
 {
-struct RecordingAlerts : AlertPresenter
-{
-    RecordingAlerts() { AlertPresenter::set (this); }
-    ~RecordingAlerts() override { AlertPresenter::set (nullptr); }
-    void show (juce::MessageBoxIconType, const juce::String& title, const juce::String&,
-               const juce::StringArray&, juce::Component*, std::function<void (int)> done) override
-    {
-        titles.add (title);
-        if (done)
-            done (0);
-    }
-    juce::StringArray titles;
-};
-
-// Answers every file request with the package, later, as the native chooser does.
-struct PackageChooser : FileChooserPresenter
-{
-    PackageChooser() { FileChooserPresenter::set (this); }
-    ~PackageChooser() override { FileChooserPresenter::set (nullptr); }
-    void chooseFolder (const juce::String&, const juce::File&,
-                       std::function<void (const juce::File&)>) override
-    {
-        ADD_FAILURE() << "the import asks for a file";
-    }
-    void chooseFile (const juce::String&, const juce::File&, const juce::String& patterns,
-                     std::function<void (const juce::File&)> done) override
-    {
-        patternsAsked.add (patterns);
-        juce::MessageManager::callAsync ([done, file = answer] { done (file); });
-    }
-    juce::File answer;
-    juce::StringArray patternsAsked;
-};
-
 // The frequency of a steady tone from its rising zero crossings, each placed
 // between two samples by linear interpolation.
 double measureHz (const float* x, int n, double sampleRate)

@@ -5,8 +5,6 @@
 // shows the expansion's bank in the preset browser.
 #include "ui/EditorFixture.h"
 
-#include "AlertPresenter.h"
-#include "FileChooserPresenter.h"
 #include "Identifiers.h"
 #include "SkinWriter.h"
 #include "StartupFolders.h"
@@ -14,6 +12,8 @@
 #include "support/Snapshot.h"
 #include "support/SynthesisedExpansion.h"
 #include "support/TempFolder.h"
+#include "ui/PackageChooser.h"
+#include "ui/RecordingAlerts.h"
 
 #include <cstdlib>
 #include <set>
@@ -22,37 +22,6 @@ using namespace tavori::test;
 
 namespace
 {
-struct RecordingAlerts : AlertPresenter
-{
-    RecordingAlerts() { AlertPresenter::set (this); }
-    ~RecordingAlerts() override { AlertPresenter::set (nullptr); }
-    void show (juce::MessageBoxIconType, const juce::String& title, const juce::String&,
-               const juce::StringArray&, juce::Component*, std::function<void (int)> done) override
-    {
-        titles.add (title);
-        if (done)
-            done (0);
-    }
-    juce::StringArray titles;
-};
-
-struct PackageChooser : FileChooserPresenter
-{
-    PackageChooser() { FileChooserPresenter::set (this); }
-    ~PackageChooser() override { FileChooserPresenter::set (nullptr); }
-    void chooseFolder (const juce::String&, const juce::File&,
-                       std::function<void (const juce::File&)>) override
-    {
-        ADD_FAILURE() << "the import asks for a file";
-    }
-    void chooseFile (const juce::String&, const juce::File&, const juce::String&,
-                     std::function<void (const juce::File&)> done) override
-    {
-        juce::MessageManager::callAsync ([done, file = answer] { done (file); });
-    }
-    juce::File answer;
-};
-
 bool hasDisplay()
 {
     const auto* display = std::getenv ("DISPLAY");
