@@ -4,6 +4,7 @@
 // the install's end enables the import again and the new icon, clicked,
 // shows the expansion's bank in the preset browser.
 #include "ui/EditorFixture.h"
+#include "ui/WindowPointer.h"
 
 #include "Identifiers.h"
 #include "SkinWriter.h"
@@ -28,7 +29,9 @@ bool hasDisplay()
     return display != nullptr && *display != 0;
 }
 
-class ExpansionsPageWindowTest : public EditorFixture, public ::testing::WithParamInterface<double>
+class ExpansionsPageWindowTest : public EditorFixture,
+                                 protected WindowPointer,
+                                 public ::testing::WithParamInterface<double>
 {
 protected:
     // The default skin, drawn once for the suite, so the window looks as it
@@ -82,7 +85,7 @@ protected:
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        peer = editor->getPeer();
+        attachPointer (*editor);
         ASSERT_NE (peer, nullptr);
         pumpMessages (50);
     }
@@ -101,25 +104,6 @@ protected:
             editor->removeFromDesktop();
     }
 
-    void send (juce::Component* c, juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        time += 300; // never a double click
-        const auto inWindow = editor->getLocalPoint (c, at);
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (inWindow).roundToInt());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
-        pumpMessages (5);
-    }
-
-    void click (juce::Component* c)
-    {
-        const auto at = c->getLocalBounds().getCentre().toFloat();
-        send (c, at, {});
-        send (c, at, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-        send (c, at, {});
-    }
-
     // The page as the window shows it, cut from a snapshot of the whole window.
     juce::Image snapshotOf (juce::Component& page)
     {
@@ -136,8 +120,6 @@ protected:
     SynthesisedExpansion expansion;
     RecordingAlerts alerts;
     PackageChooser chooser;
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
     std::unique_ptr<juce::WaitableEvent> release;
     static std::unique_ptr<TempFolder> skins;
     static juce::String skinFailure;

@@ -1,4 +1,5 @@
 #include "ui/EditorFixture.h"
+#include "ui/WindowPointer.h"
 
 #include "BottomTabbedScreen.h"
 #include "Identifiers.h"
@@ -19,7 +20,7 @@ namespace
 {
 // The main window on the desktop with its lower tab screen on the LFO page,
 // driven by the desktop's mouse events through the editor's peer.
-class LFOPageMainWindowTest : public EditorFixture
+class LFOPageMainWindowTest : public EditorFixture, protected WindowPointer
 {
 protected:
     void SetUp() override
@@ -42,7 +43,7 @@ protected:
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        peer = editor->getPeer();
+        attachPointer (*editor);
         ASSERT_NE (peer, nullptr);
         mainUI().bottomScreen->setTabToShow (3);
         page = mainUI().bottomScreen->lfoPage.get();
@@ -59,32 +60,12 @@ protected:
         }
     }
 
-    void send (juce::Component* c, juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        time += 300; // never a double click
-        const auto inEditor = editor->getLocalPoint (c, at);
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (inEditor).roundToInt());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inEditor, mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
-        pumpMessages (5);
-    }
-    void click (juce::Component* c, juce::Point<float> at)
-    {
-        send (c, at, {});
-        send (c, at, { juce::ModifierKeys::leftButtonModifier });
-        send (c, at, {});
-    }
-
     LFOComponent* page = nullptr;
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 } // namespace
 
 TEST_F (LFOPageMainWindowTest, AShapeDrawnInTheRealWindowChangesTheSelectorsWaveform)
 {
-    const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
     auto& selector = page->waveSelector (0);
     const auto before = selector.createCurve (selector.getWidth(), selector.getHeight()).toString();
 

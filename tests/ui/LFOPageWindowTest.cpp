@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/Snapshot.h"
 #include "ui/TessanDefaultLookAndFeel.h"
+#include "ui/WindowPointer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace
 {
 // The LFO page in a window of its own on the desktop, driven by the
 // desktop's mouse events through the window's peer.
-class LFOPageWindowTest : public ProcessorFixture
+class LFOPageWindowTest : public ProcessorFixture, protected WindowPointer
 {
 protected:
     void SetUp() override
@@ -46,7 +47,7 @@ protected:
         window.setTopLeftPosition (0, pointer.y > 400 ? 0 : pointer.y + 60);
         window.addToDesktop (0);
         window.setVisible (true);
-        peer = window.getPeer();
+        attachPointer (window);
         ASSERT_NE (peer, nullptr);
         pumpMessages (50);
     }
@@ -60,28 +61,8 @@ protected:
     }
 
     // A pointer event at a point of a component, as the desktop delivers it.
-    void send (juce::Component* c, juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        time += 300; // never a double click
-        const auto inWindow = window.getLocalPoint (c, at);
-        juce::Desktop::setMousePosition (window.localPointToGlobal (inWindow).roundToInt());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
-        pumpMessages (5);
-    }
-    void click (juce::Component* c, juce::Point<float> at)
-    {
-        send (c, at, {});
-        send (c, at, left);
-        send (c, at, {});
-    }
-
-    const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
     juce::Component window;
     LFOComponent page;
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
     int snapshots = 0;
 };
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/EditorFixture.h"
+#include "ui/WindowPointer.h"
 
 #include "Identifiers.h"
 #include "support/MessageLoop.h"
@@ -12,7 +13,7 @@ namespace
 {
 // The real editor window on the desktop, driven by pointer events through
 // its peer, as the desktop delivers them.
-class MainWindowDesktopTest : public EditorFixture
+class MainWindowDesktopTest : public EditorFixture, protected WindowPointer
 {
 protected:
     void SetUp() override
@@ -24,7 +25,7 @@ protected:
         editor->setTopLeftPosition (0, 0);
         editor->addToDesktop (0);
         editor->setVisible (true);
-        peer = editor->getPeer();
+        attachPointer (*editor);
         ASSERT_NE (peer, nullptr);
         pumpMessages (50);
         if (auto* page = mainUI().findLibraryPage.get())
@@ -38,30 +39,6 @@ protected:
         if (editor != nullptr)
             editor->removeFromDesktop();
     }
-
-    void send (juce::Component* c, juce::Point<float> at, juce::ModifierKeys mods)
-    {
-        time += 300; // never a double click
-        const auto inWindow = editor->getLocalPoint (c, at);
-        // The real pointer goes along, so an event the X server sends for it
-        // (a window mapped or raised under it) lands where ours do.
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (inWindow).roundToInt());
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inWindow, mods,
-                                juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, time);
-        pumpMessages (5);
-    }
-    void click (juce::Component* c)
-    {
-        const auto at = c->getLocalBounds().getCentre().toFloat();
-        send (c, at, {});
-        send (c, at, left);
-        send (c, at, {});
-    }
-
-    const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
-    juce::ComponentPeer* peer = nullptr;
-    juce::int64 time = juce::Time::currentTimeMillis();
 };
 
 TEST_F (MainWindowDesktopTest, TheThreeModulationPagesShowInTheLowerTabScreenOfTheRealWindow)
@@ -78,8 +55,7 @@ TEST_F (MainWindowDesktopTest, TheThreeModulationPagesShowInTheLowerTabScreenOfT
         EXPECT_EQ ((int) processor->state.values["bottomTab"], tab);
         EXPECT_GT (page->getWidth(), 100);
         for (const auto& [other, otherPage] : tabs)
-            if (other != tab)
-                EXPECT_FALSE (otherPage->isShowing());
+            EXPECT_TRUE (other == tab || !otherPage->isShowing()) << other;
 
         // The page draws: not one flat colour.
         const auto image =
