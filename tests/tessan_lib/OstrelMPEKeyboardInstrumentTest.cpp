@@ -3,6 +3,7 @@
 #include "ui/OstrelMPEKeyboardComponent.h"
 
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 #include "ui/MouseSimulation.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,8 @@ protected:
 TEST_P (OstrelMPEKeyboardOnAudioInstrument, AMousePlayedNoteStartsAndStops)
 {
     ASSERT_NE (keyboard->getKeyboardInstrument(), nullptr);
+    // JUCE's timer adds a child component, the note's circle, for each sounding note.
+    const int childrenWithoutNotes = keyboard->getNumChildComponents();
     mouseDownAt (*keyboard, keyPoint (60));
     ASSERT_EQ (audio.getNumPlayingNotes(), 1);
     EXPECT_EQ (audio.getNote (0).initialNote, 60);
@@ -91,7 +94,9 @@ TEST_P (OstrelMPEKeyboardOnAudioInstrument, AMousePlayedNoteStartsAndStops)
 
     // Dragging up the key changes the timbre of the sounding note (once
     // JUCE's timer has made the note's circle, which the drag looks for).
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return keyboard->getNumChildComponents() > childrenWithoutNotes; }, 60000))
+        << "the note's circle never came";
     const auto timbreBefore = audio.getNote (0).timbre;
     keyboard->mouseDrag (mouseEventAt (*keyboard, keyPoint (60, 100.0f)));
     EXPECT_NE (audio.getNote (0).timbre, timbreBefore);
@@ -106,7 +111,9 @@ TEST_P (OstrelMPEKeyboardOnAudioInstrument, AMousePlayedNoteStartsAndStops)
     EXPECT_EQ (own().getNumPlayingNotes(), 0);
 
     // The next key, pressed and released again, once the first circle has gone.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return keyboard->getNumChildComponents() == childrenWithoutNotes; }, 60000))
+        << "the note's circle never went";
     mouseDownAt (*keyboard, keyPoint (62));
     EXPECT_EQ (audio.getNumPlayingNotes(), 1);
     mouseUpAt (*keyboard, keyPoint (62));
