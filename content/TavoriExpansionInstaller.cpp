@@ -69,8 +69,10 @@ juce::ThreadPoolJob::JobStatus TavoriExpansionInstaller::runJob()
             if (pending.empty() || shouldExit())
             {
                 runActive = false;
-                if (!pending.empty())
-                    triggerAsyncUpdate();
+                // Also when nothing is left to report: the last report may
+                // have been delivered while this run still looked for more,
+                // and the end of the run resets the progress.
+                triggerAsyncUpdate();
                 for (auto& stopped : pending)
                     finished.push_back ({ stopped.package.getFileNameWithoutExtension(),
                                           juce::StringArray ("The install was stopped") });
@@ -153,20 +155,20 @@ void TavoriExpansionInstaller::handleAsyncUpdate()
     for (;;)
     {
         Report report;
-        bool another = false;
         {
             const std::lock_guard<std::mutex> guard (lock);
             if (finished.empty())
+            {
+                // A following install owns the value while a run goes on.
+                if (!runActive)
+                    progress = 0.0;
                 return;
+            }
             report = std::move (finished.front());
             finished.pop_front();
-            another = runActive || !finished.empty();
         }
         errors = report.errors;
         if (listener != nullptr)
             listener->installFinished (report.expansionName, !report.errors.isEmpty());
-        // A following install owns the value once it runs.
-        if (!another)
-            progress = 0.0;
     }
 }

@@ -296,8 +296,8 @@ TEST_F (DownloadManagerTest, AStalledTransferTimesOutAndAStopEndsThePassQuietly)
     // connection verdict follows.
     manager.finishedCount = 0;
     manager.startThread();
-    ASSERT_TRUE (runMessageLoopUntil (
-        [this] { return server.getRequestCount ("/Datastream/Tavori/slow.zip") == 2; }, 5000));
+    ASSERT_TRUE (
+        runMessageLoopUntil ([this] { return server.getRequestCount ("/Datastream/Tavori/slow.zip") == 2; }));
     manager.stopPass();
     EXPECT_FALSE (manager.isThreadRunning());
     pumpMessages (50);

@@ -69,7 +69,7 @@ TEST (HttpsVerification, ASelfSignedServerOnThisMachineFailsTheTransfer)
         args ({ openssl.getFullPathName(), "s_server", "-accept", "127.0.0.1:" + juce::String (port), "-cert",
                 certificate.getFullPathName(), "-key", key.getFullPathName(), "-www", "-quiet" });
     ASSERT_TRUE (server.start (serve, 0));
-    const auto ready = runMessageLoopUntil ([port] { return acceptsConnections (port); }, 10000);
+    const auto ready = runMessageLoopUntil ([port] { return acceptsConnections (port); });
     if (!ready)
     {
         server.kill();

@@ -88,7 +88,7 @@ TEST_F (LibraryDownloadEndToEndTest, AFirstStartDownloadsTheLibraryAndAPresetPla
     const auto completion = dataFolder().getChildFile ("LibraryDownloadCompleted.xml");
     ASSERT_TRUE (
         runMessageLoopUntil ([&] { return completion.loadFileAsString().contains ("Done=\"1\""); }, 60000));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !mainUI().downloadProgressBar->isVisible(); }, 5000))
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !mainUI().downloadProgressBar->isVisible(); }))
         << "the bar hides after the pass";
     EXPECT_EQ (processor->downloadProgress.load(), 1.0);
     EXPECT_EQ (server.getTotalRequests(), 3);

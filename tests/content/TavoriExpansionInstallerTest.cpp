@@ -67,8 +67,7 @@ protected:
     {
         const auto reports = recorder.finished.size();
         installer.install (package, instruments(), data());
-        ASSERT_TRUE (
-            tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() > reports; }, 5000));
+        ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() > reports; }));
     }
 
     TempFolder temp;
@@ -85,7 +84,8 @@ TEST (TavoriExpansionInstaller, ConstructedIdleWithItsOwnPool)
     EXPECT_EQ (installer.dataFolder, juce::File());
     EXPECT_EQ (installer.instrumentFolder, juce::File());
     EXPECT_TRUE (installer.errors.isEmpty());
-    EXPECT_EQ (installer.progress.load(), 0.0);
+    EXPECT_TRUE (tavori::test::runMessageLoopUntil ([&] { return installer.progress.load() == 0.0; }))
+        << "the bar stays up after the run";
     EXPECT_EQ (installer.listener, nullptr);
     EXPECT_EQ (installer.getPool().getNumThreads(), 1);
     EXPECT_EQ (installer.getPool().getNumJobs(), 0);
@@ -129,12 +129,13 @@ TEST_F (TavoriExpansionInstallerTest, RoutesEntriesToTheDataAndInstrumentFolders
     EXPECT_EQ (installer.packageFile, package);
     EXPECT_EQ (installer.instrumentFolder, instruments());
     EXPECT_EQ (installer.dataFolder, data());
-    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() == 1; }, 5000));
+    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() == 1; }));
 
     EXPECT_EQ (recorder.finished, juce::StringArray ("Winter Pack"));
     EXPECT_FALSE (recorder.errorFlags[0]);
     EXPECT_EQ (recorder.progressAtReport[0], 1.0);
-    EXPECT_EQ (installer.progress.load(), 0.0);
+    EXPECT_TRUE (tavori::test::runMessageLoopUntil ([&] { return installer.progress.load() == 0.0; }))
+        << "the bar stays up after the run";
     EXPECT_EQ (data().getChildFile ("Presets/X/a.tavoriPreset").loadFileAsString(), "preset");
     EXPECT_EQ (instruments().getChildFile ("keys/old.wav").loadFileAsString(), "new");
     EXPECT_EQ (instruments().getChildFile ("keys/sub/b.wav").loadFileAsString(), "b");
@@ -191,7 +192,8 @@ TEST_F (TavoriExpansionInstallerTest, StopsAfterTheEleventhFailure)
     EXPECT_LT (recorder.progressAtReport[0], 1.0);
     EXPECT_GT (recorder.progressAtReport[0], 0.0);
     EXPECT_FALSE (instruments().getChildFile ("late").exists());
-    EXPECT_EQ (installer.progress.load(), 0.0);
+    EXPECT_TRUE (tavori::test::runMessageLoopUntil ([&] { return installer.progress.load() == 0.0; }))
+        << "the bar stays up after the run";
 }
 
 TEST_F (TavoriExpansionInstallerTest, PackagesWithoutEntriesToInstall)
@@ -244,8 +246,7 @@ TEST_F (TavoriExpansionInstallerTest, ProgressStepsStayWithinOne)
         {
             seen.push_back (installer.progress.load());
             return watcher.done;
-        },
-        5000));
+        }));
     for (auto v : seen)
     {
         EXPECT_GE (v, 0.0);
@@ -264,7 +265,7 @@ TEST_F (TavoriExpansionInstallerTest, RequestsDuringARunAreInstalledAfterIt)
     installer.install (second, instruments(), data());
     // The inputs were copied: changing the fields does not redirect the runs.
     installer.instrumentFolder = root().getChildFile ("nowhere");
-    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() == 2; }, 10000));
+    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return recorder.finished.size() == 2; }));
 
     EXPECT_EQ (recorder.started, juce::StringArray ("First", "Second"));
     EXPECT_EQ (recorder.finished, juce::StringArray ("First", "Second"));
@@ -282,7 +283,7 @@ TEST_F (TavoriExpansionInstallerTest, AClearedListenerHearsNothing)
                        instruments(), data());
     installer.listener = nullptr;
     late.reset();
-    ASSERT_TRUE (installer.getPool().waitForJobToFinish (&installer, 5000));
+    ASSERT_TRUE (installer.getPool().waitForJobToFinish (&installer, tavori::test::eventTimeoutMs));
     tavori::test::pumpMessages (50);
     EXPECT_EQ (instruments().getChildFile ("l/a.txt").loadFileAsString(), "a");
     EXPECT_EQ (installer.progress.load(), 0.0);

@@ -14,7 +14,7 @@ using namespace tavori::test;
 
 namespace
 {
-constexpr int timeoutMs = 20000;
+constexpr int timeoutMs = eventTimeoutMs;
 
 class CountingListener : public Wave::Listener
 {

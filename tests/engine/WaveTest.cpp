@@ -18,7 +18,7 @@ using namespace tavori::test;
 
 namespace
 {
-constexpr int timeoutMs = 20000;
+constexpr int timeoutMs = eventTimeoutMs;
 
 class RecordingListener : public Wave::Listener
 {

@@ -30,7 +30,7 @@ protected:
 
     static bool waitUntilIdle (const Wave& wave)
     {
-        return runMessageLoopUntil ([&] { return !wave.isBusy(); }, 10000);
+        return runMessageLoopUntil ([&] { return !wave.isBusy(); });
     }
 
     static bool hasSound (const Wave& wave) { return wave.buffer != nullptr && wave.numSamples > 0; }
@@ -633,7 +633,7 @@ TEST_F (ProcessorPresetLoadTest, ALoadClearsTheEffectsRunningStateUnderTheLocks)
                         return true;
                 return false;
             },
-            10000);
+            eventTimeoutMs);
         // Tested while the filter is still held, so that the thread can go on
         // either way.
         const bool lockedFilterUntouched = eq.filters[lockedFilter].state1 == 1.0f;

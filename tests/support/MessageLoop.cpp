@@ -1,5 +1,8 @@
 #include "support/MessageLoop.h"
 
+#include <atomic>
+#include <memory>
+
 namespace tavori::test
 {
 bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
@@ -16,6 +19,11 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 
 void pumpMessages (int milliseconds)
 {
+    // The queue is delivered in order: once this marker arrives, so has
+    // everything posted before it.
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    runMessageLoopUntil ([&] { return delivered->load(); });
 }
 } // namespace tavori::test

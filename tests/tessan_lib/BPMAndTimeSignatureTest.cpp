@@ -1,5 +1,7 @@
 #include "state/BPMAndTimeSignature.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -183,7 +185,7 @@ TEST_F (Notifier, RealTimerDeliversTheChange)
     tempo.addListener (&l);
     tempo.startTimer (250);
     tempo.setFromHost (99.0, 4, 4);
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) tavori::test::eventTimeoutMs;
     while (l.heard.empty() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     tempo.stopTimer();

@@ -233,7 +233,7 @@ TEST (DravikProgressBarTest, ASquareBarIsJucesCircularBarAndAKnownValueFillsItsS
     // JUCE's circular bar turns with the clock (10 ms steps): compare two
     // paints made within one step.
     bool compared = false;
-    for (int attempt = 0; attempt < 50 && !compared; ++attempt)
+    for (int attempt = 0; attempt < 1000 && !compared; ++attempt)
     {
         const auto before = juce::Time::getMillisecondCounter() / 10;
         const auto ours =

@@ -197,7 +197,7 @@ protected:
 
     static bool waitForLoad (Wave& wave, const juce::File& file)
     {
-        return runMessageLoopUntil ([&] { return wave.getFile() == file && !wave.isBusy(); }, 5000);
+        return runMessageLoopUntil ([&] { return wave.getFile() == file && !wave.isBusy(); });
     }
 
     void playNotes (std::initializer_list<int> notes)

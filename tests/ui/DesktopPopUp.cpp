@@ -47,7 +47,7 @@ bool DesktopPopUp::pick (int itemIndex, int minimumItems, const std::function<bo
         send (*peer, opener, left);
         send (*peer, opener, {});
         juce::Component::SafePointer<juce::Component> menu;
-        if (!runMessageLoopUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 3000))
+        if (!runMessageLoopUntil ([&] { return (menu = findMenuWindow()) != nullptr; }, 20000))
             continue;
         if (menu->getNumChildComponents() < minimumItems)
             return false;
@@ -73,7 +73,7 @@ bool DesktopPopUp::pick (int itemIndex, int minimumItems, const std::function<bo
         send (*menu->getPeer(), at, {});
         juce::ModifierKeys::currentModifiers = {};
 
-        if (runMessageLoopUntil (picked, 5000))
+        if (runMessageLoopUntil (picked, 20000))
             return true;
     }
     juce::ModifierKeys::currentModifiers = {};

@@ -103,7 +103,7 @@ protected:
     juce::AlertWindow* waitForAlert (const juce::String& title)
     {
         juce::AlertWindow* alert = nullptr;
-        runMessageLoopUntil ([&] { return (alert = findAlert (title)) != nullptr; }, 10000);
+        runMessageLoopUntil ([&] { return (alert = findAlert (title)) != nullptr; });
         if (alert != nullptr)
             pumpMessages (100); // mapped and laid out
         return alert;
@@ -147,7 +147,7 @@ protected:
         ASSERT_NE (button, nullptr) << buttonText;
         juce::Component::SafePointer<juce::AlertWindow> gone (alert);
         click (*alert, *button);
-        ASSERT_TRUE (runMessageLoopUntil ([&] { return gone == nullptr; }, 5000)) << "the alert stays up";
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return gone == nullptr; })) << "the alert stays up";
     }
 
     // The restart's job has run and left the pool (a failure is counted before).
@@ -159,7 +159,7 @@ protected:
                 auto* pool = downloader->getPool();
                 return pool == nullptr || pool->getNumJobs() == 0;
             },
-            10000);
+            eventTimeoutMs);
     }
 
     const juce::ModifierKeys left{ juce::ModifierKeys::leftButtonModifier };
@@ -203,7 +203,7 @@ TEST_F (DownloadAlertDesktopTest, DismissingWithEscapeStartsNothing)
     auto* peer = alert->getPeer();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return gone == nullptr; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return gone == nullptr; }));
     pumpMessages (300);
     EXPECT_EQ (downloader->getPool(), nullptr) << "a dismissal started a download";
     EXPECT_EQ (counter.failures.load(), 0);

@@ -190,7 +190,7 @@ TEST_F (EditorCreationTest, OnScreenTheFirstOpenGLPaintKeepsOrDropsTheContextByI
     else
     {
         // Detached within a tick; the timer stops for good.
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }));
         EXPECT_FALSE (gl.isTimerRunning());
     }
 }
@@ -205,7 +205,7 @@ TEST_F (EditorCreationTest, ARequestedDetachRunsOnTheNextTick)
     // What a first paint below 3.2 leaves behind.
     gl.detachRequested = true;
     gl.firstPaint = false;
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !gl.isAttached(); }));
     EXPECT_FALSE (gl.detachRequested);
     EXPECT_FALSE (gl.isTimerRunning());
     EXPECT_FALSE (gl.attached);

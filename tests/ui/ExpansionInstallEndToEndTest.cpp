@@ -269,7 +269,7 @@ TEST_F (ExpansionInstallEndToEndTest, AWindowClosedDuringAnInstallHearsNothingAn
     auto& installer = processor->expansionInstaller;
     // The installer's one thread is held, so the window goes before the install ends.
     juce::WaitableEvent release;
-    installer.getPool().addJob ([&release] { release.wait (20000); });
+    installer.getPool().addJob ([&release] { release.wait (eventTimeoutMs); });
     mainUI().expansionsPage->importButton.triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !alerts.titles.isEmpty(); }));
     EXPECT_EQ (alerts.titles, juce::StringArray ("Installing - " + expansion.name));
@@ -277,7 +277,7 @@ TEST_F (ExpansionInstallEndToEndTest, AWindowClosedDuringAnInstallHearsNothingAn
     closeEditor();
     EXPECT_EQ (installer.listener, nullptr);
     release.signal();
-    ASSERT_TRUE (installer.getPool().waitForJobToFinish (&installer, 30000));
+    ASSERT_TRUE (installer.getPool().waitForJobToFinish (&installer, eventTimeoutMs));
     pumpMessages (100);
     EXPECT_EQ (alerts.titles.size(), 1) << "a report reached the closed window";
     EXPECT_TRUE (installer.errors.isEmpty()) << installer.errors.joinIntoString ("\n");

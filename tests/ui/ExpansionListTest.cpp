@@ -297,7 +297,7 @@ TEST_F (ExpansionListTest, TheArchiveJobShowsItsProgressOnTheIcon)
 
     // The job's one thread is held busy, so the value shown comes from this test alone.
     juce::WaitableEvent release;
-    list.fileThread.pool->addJob ([&release] { release.wait (10000); });
+    list.fileThread.pool->addJob ([&release] { release.wait (tavori::test::eventTimeoutMs); });
     list.expansionDropped (source.getChildFile ("Big.dravikExpansion"));
     ASSERT_EQ (list.content.buttons.size(), 2);
     auto* icon = list.content.buttons[1];
@@ -311,7 +311,7 @@ TEST_F (ExpansionListTest, TheArchiveJobShowsItsProgressOnTheIcon)
     list.expansionDropped (junk);
     list.processingButton = icon;
     list.progress = 0.25;
-    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return icon->progress == 0.25; }, 2000));
+    ASSERT_TRUE (tavori::test::runMessageLoopUntil ([&] { return icon->progress == 0.25; }));
     EXPECT_TRUE (list.isTimerRunning());
     release.signal();
 

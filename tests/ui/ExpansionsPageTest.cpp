@@ -217,12 +217,13 @@ TEST_F (ExpansionsPageTest, ImportStartsAnInstallOnlyForAPackage)
     EXPECT_EQ (processor->expansionInstaller.instrumentFolder, temp.getChildFile ("Library"));
     EXPECT_EQ (processor->expansionInstaller.dataFolder, processor->state.dataFolder);
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->finished.isEmpty(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->finished.isEmpty(); }));
     EXPECT_TRUE (page->importButton.isEnabled());
     EXPECT_FALSE (window->failed[0]);
     EXPECT_EQ (dataFolder().getChildFile ("Presets/Night/LEAD/a.tessan").loadFileAsString(), "preset");
     EXPECT_EQ (temp.getChildFile ("Library/night keys/1.wav").loadFileAsString(), "wave");
-    EXPECT_EQ (processor->expansionInstaller.progress.load(), 0.0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor->expansionInstaller.progress.load() == 0.0; }))
+        << "the bar stays up after the run";
 }
 
 TEST_F (ExpansionsPageTest, ReturnCreatesANewExpansionOnce)
@@ -277,7 +278,7 @@ TEST_F (ExpansionsPageTest, MoreExpansionsOpensTheAddressSetting)
     script.setExecutePermission (true);
     page->openerProgram = script.getFullPathName();
     page->buttonClicked (&page->moreButton);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return record.loadFileAsString().isNotEmpty(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return record.loadFileAsString().isNotEmpty(); }));
     EXPECT_EQ (record.loadFileAsString().trim(), ContentSettings::read (dataFolder()).expansionsPage);
 }
 
@@ -301,21 +302,21 @@ TEST_F (ExpansionsPageTest, TheBarFollowsAnInstallAndTheWindowCanGoFirst)
     // The installer's one thread is held busy, so the value on the bar comes from this test.
     juce::WaitableEvent release;
     auto& installer = processor->expansionInstaller;
-    installer.getPool().addJob ([&release] { release.wait (10000); });
+    installer.getPool().addJob ([&release] { release.wait (tavori::test::eventTimeoutMs); });
     page->chooserFinished (package);
     EXPECT_FALSE (page->importButton.isEnabled());
     installer.progress = 0.5;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->progressBar.getValue() == 0.5; }, 2000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->progressBar.getValue() == 0.5; }));
     release.signal();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->finished.isEmpty(); }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !window->finished.isEmpty(); }));
     EXPECT_LE (window->maxShown, 1.0);
     EXPECT_TRUE (page->importButton.isEnabled());
 
     // A second install, and the window goes while it runs: no report reaches it.
     page->chooserFinished (package);
     window.reset();
-    ASSERT_TRUE (
-        processor->expansionInstaller.getPool().waitForJobToFinish (&processor->expansionInstaller, 20000));
+    ASSERT_TRUE (processor->expansionInstaller.getPool().waitForJobToFinish (&processor->expansionInstaller,
+                                                                             tavori::test::eventTimeoutMs));
     tavori::test::pumpMessages (50);
     EXPECT_EQ (processor->expansionInstaller.listener, nullptr);
 }

@@ -150,12 +150,12 @@ TEST_P (ExpansionsPageWindowTest, AnImportThroughTheChooserShowsItsProgressAndTh
     // The installer's one thread is held, so the install waits queued and the
     // value its bar shows is the one set here.
     release = std::make_unique<juce::WaitableEvent>();
-    installer.getPool().addJob ([event = release.get()] { event->wait (20000); });
+    installer.getPool().addJob ([event = release.get()] { event->wait (eventTimeoutMs); });
     click (&page.importButton);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return !page.importButton.isEnabled(); }, 10000));
     EXPECT_EQ (alerts.titles, juce::StringArray ("Installing - " + expansion.name));
     installer.progress = 0.5;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.progressBar.getValue() == 0.5; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.progressBar.getValue() == 0.5; }));
     pumpMessages (100);
     const auto during = snapshotOf (page);
     save (during, "expansions-window-installing");
@@ -186,7 +186,7 @@ TEST_P (ExpansionsPageWindowTest, AnImportThroughTheChooserShowsItsProgressAndTh
     EXPECT_LE (largestShown, 1.0);
     EXPECT_TRUE (alerts.titles.contains (expansion.name + " is now ready to use!"))
         << alerts.titles.joinIntoString (" | ");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.progressBar.getValue() == 0.0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page.progressBar.getValue() == 0.0; }));
 
     ImageDropButton* icon = nullptr;
     for (auto* b : page.list.content.buttons)

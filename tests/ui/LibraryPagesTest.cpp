@@ -309,7 +309,7 @@ TEST (WebPageOpener, OnlySafeHttpsAddressesReachTheOpenerAsOneArgument)
     EXPECT_FALSE (juce::File::getCurrentWorkingDirectory().getChildFile ("x").exists());
 
     ASSERT_TRUE (WebPageOpener::open ("https://127.0.0.1/support?a=1&b=2", script.getFullPathName()));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return record.loadFileAsString().isNotEmpty(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return record.loadFileAsString().isNotEmpty(); }));
     EXPECT_EQ (record.loadFileAsString(), "https://127.0.0.1/support?a=1&b=2\n");
 }
 

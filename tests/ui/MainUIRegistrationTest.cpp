@@ -240,7 +240,7 @@ TEST_F (MainUIRegistrationTest, OpeningAndClosingDuringPlaybackNeverReachesAFree
         if (round == 0)
             expectRegistered (mainUI());
         // Each window hears the running audio before it closes again.
-        const auto until = juce::Time::getMillisecondCounter() + 10000;
+        const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) eventTimeoutMs;
         bool heard = false;
         while (!(heard = mainUI().scope->blockReady.load()) && juce::Time::getMillisecondCounter() < until)
             std::this_thread::yield();

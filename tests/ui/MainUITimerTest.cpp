@@ -205,8 +205,7 @@ TEST_F (MainUITimerTest, OnScreenTheKeyboardPageTakesTheFocusOnceTheWindowOpens)
     EXPECT_TRUE (window.bottomScreen->keys->getWantsKeyboardFocus());
     editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor->setVisible (true);
-    ASSERT_TRUE (
-        runMessageLoopUntil ([&] { return window.bottomScreen->keys->hasKeyboardFocus (true); }, 10000))
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return window.bottomScreen->keys->hasKeyboardFocus (true); }))
         << "the computer keyboard would play nothing before a click";
 
     // Where the user puts the focus afterwards, it stays.

@@ -256,7 +256,7 @@ TEST (MeterHandOver, TheRainbowReadsTheLatestBlockWithoutARace)
                 meter.capture (block.data(), block.data(), (int) block.size());
         });
     int reads = 0;
-    const auto until = juce::Time::getMillisecondCounter() + 5000;
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) tavori::test::eventTimeoutMs;
     while (reads < 50 && juce::Time::getMillisecondCounter() < until)
     {
         double level = -1.0;

@@ -1,5 +1,7 @@
 #include "OnOffButton.h"
 
+#include "support/MessageLoop.h"
+
 #include "ui/TessanDefaultLookAndFeel.h"
 
 #include <gtest/gtest.h>
@@ -55,8 +57,7 @@ TEST_F (OnOffButtonTest, StartsOffWithItsTooltipAndNoText)
     EXPECT_EQ (button.getTooltip(), "Enable or disable");
     button.setSize (20, 20);
     button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    EXPECT_TRUE (button.getToggleState());
+    EXPECT_TRUE (tavori::test::runMessageLoopUntil ([&] { return button.getToggleState(); }));
 }
 
 TEST_F (OnOffButtonTest, DrawsItsCircleInTheBoxOfTheSize)

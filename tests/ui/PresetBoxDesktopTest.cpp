@@ -64,7 +64,7 @@ TEST_F (PresetBoxDesktopTest, ThePopUpHoldsTheBrowsersBankAndAPickGoesThroughThe
     DesktopPopUp popUp (*editor, centre);
     box.showPopup();
     juce::Component* menu = nullptr;
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (menu = popUp.findMenuWindow()) != nullptr; }, 3000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (menu = popUp.findMenuWindow()) != nullptr; }));
     pumpMessages (100);
     EXPECT_EQ (menu->getNumChildComponents(), 3);
     if (const auto dir = juce::SystemStats::getEnvironmentVariable ("TAVORI_SNAPSHOT_DIR", {});

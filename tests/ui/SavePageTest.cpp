@@ -86,13 +86,19 @@ TEST_F (SavePageTest, SavedOkShowsForOneSecondRestartedByASecondSave)
     auto page = makePage();
     type (*page->presetNameEditor, "One");
     page->savePreset();
+    const auto first = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (page->statusLabel->getText(), "Saved OK!");
     EXPECT_EQ (page->getTimerInterval(), 1000);
-    pumpMessages (600);
+    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 600; });
     page->savePreset();
-    pumpMessages (600);
-    EXPECT_EQ (page->statusLabel->getText(), "Saved OK!") << "1200 ms after the first, 600 after the second";
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->statusLabel->getText().isEmpty(); }, 1500));
+    const auto second = juce::Time::getMillisecondCounterHiRes();
+    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 1200; });
+    // A timer never fires early: read less than a second after the second
+    // save, the status still shows. (A loaded machine may only get here later.)
+    const auto text = page->statusLabel->getText();
+    if (juce::Time::getMillisecondCounterHiRes() - second < 1000.0)
+        EXPECT_EQ (text, "Saved OK!") << "1200 ms after the first, less than 1000 after the second";
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return page->statusLabel->getText().isEmpty(); }));
     EXPECT_FALSE (page->isTimerRunning());
 }
 

@@ -258,7 +258,7 @@ TEST_F (SoundDesignPagesRenderTest, ChoosingGlassAirAddsTheLayerAndTheEmptyItemS
             return processor->sampleLayerWave.getFile().getFileName() == "Glass Air.wav" &&
                    !processor->sampleLayerWave.isBusy();
         },
-        10000));
+        eventTimeoutMs));
     EXPECT_EQ (processor->state.getStringParameter (SAMPLE_LOCATION)->value, "Samples/Glass Air.wav");
     const auto withAir = renderNote (60, 100, 40);
 

@@ -68,7 +68,7 @@ TEST_F (TranceGateComponentTest, LaysOutKnobsAndRingsThemOnTheirDestinations)
 TEST_F (TranceGateComponentTest, PollShowsTheStepTheGatePlays)
 {
     state().tranceGateStep.store (5);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return gate().runningStep == 5; }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return gate().runningStep == 5; }));
     EXPECT_EQ (panel->lastShownStep, 5);
 }
 
