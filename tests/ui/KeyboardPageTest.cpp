@@ -262,13 +262,48 @@ TEST_F (KeyboardPageTest, ModeChangesRebuildTheMPEKeyboardSafely)
 {
     // Each zone change used to leave a call to the keyboard in the message
     // queue; switching and closing before it runs must touch nothing freed.
-    for (int i = 0; i < 4; ++i)
+    auto& instrument = processor->synth.instrument;
+    const int children = keys->getNumChildComponents();
+    for (int i = 0; i < 5; ++i)
     {
-        processor->enableGlobalMPEMode (i % 2 == 0);
-        keys->setMPEMode (i % 2 == 0);
+        const bool on = i % 2 == 0;
+        const juce::Component::SafePointer<juce::Component> old (keys->mpeKeyboard.get());
+        processor->enableGlobalMPEMode (on);
+        keys->setMPEMode (on);
+        // A new keyboard in place of the old, with the instrument's layout as it is now.
+        EXPECT_EQ (old.getComponent(), nullptr) << i;
+        ASSERT_NE (keys->mpeKeyboard, nullptr);
+        EXPECT_EQ (keys->mpeKeyboard->getParentComponent(), keys);
+        EXPECT_EQ (keys->getNumChildComponents(), children) << "nothing of an old keyboard is left";
+        EXPECT_EQ (keys->mpeKeyboard->isVisible(), on);
+        EXPECT_EQ (keys->keyboard->isVisible(), !on);
+        auto* own = keys->mpeKeyboard->getKeyboardInstrument();
+        ASSERT_NE (own, nullptr);
+        EXPECT_EQ (own->isLegacyModeEnabled(), instrument.isLegacyModeEnabled()) << i;
+        EXPECT_TRUE (own->getZoneLayout() == instrument.getZoneLayout()) << i;
+        EXPECT_TRUE (own->showsIncomingNotes()) << "the old keyboard let go of the display FIFO";
     }
+
+    // The last keyboard, in MPE mode, plays; nothing stays down when the window goes.
+    auto& mpe = *keys->mpeKeyboard;
+    const auto key = mpe.getRectangleForKey (60);
+    mouseDownAt (mpe, { key.getCentreX(), key.getBottom() - 10.0f });
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 1);
     closeEditor();
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
     pumpMessages (50);
+
+    // Zone changes and notes after the window has gone reach no keyboard,
+    // and the next window's keyboard reads the FIFO again.
+    processor->enableGlobalMPEMode (false);
+    processor->enableGlobalMPEMode (true);
+    instrument.processNextMidiEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 90));
+    instrument.processNextMidiEvent (juce::MidiMessage::noteOff (2, 64));
+    pumpMessages (50);
+    openEditor();
+    auto* next = mainUI().bottomScreen->keys->mpeKeyboard->getKeyboardInstrument();
+    ASSERT_NE (next, nullptr);
+    EXPECT_TRUE (next->showsIncomingNotes());
 }
 
 TEST_F (KeyboardPageTest, WithoutSkinImagesThePageDrawsPlainKeys)
