@@ -253,20 +253,22 @@ TEST_F (LFOEditorTest, ExportReplacesALongerFileWholeAndAFailedWriteKeepsTheOldO
         << "no temporary file left";
     EXPECT_EQ (lfoFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
 
-    // A folder that takes no new file: the old file stays as it was.
+    // A write that cannot land, for any user, root too: the name fits, but
+    // the temporary file beside it is longer than a file system allows. The
+    // old file stays as it was.
+    const auto kept = lfoFolder().getChildFile (juce::String::repeatedString ("k", 246) + ".wav");
+    ASSERT_TRUE (target.copyFileTo (kept));
     juce::MemoryBlock before;
-    target.loadFileAsData (before);
+    ASSERT_TRUE (kept.loadFileAsData (before));
     for (int i = 0; i < 2048; ++i)
         array->setValue (i, 0.0f);
-    const auto folder = lfoFolder().getFullPathName().quoted();
-    if (std::system (("chattr +i " + folder + " 2>/dev/null").toRawUTF8()) != 0)
-        GTEST_SKIP() << "the file system cannot refuse new files here";
-    EXPECT_FALSE (LFOEditor::writeWaveformFile (*array, target));
+    EXPECT_FALSE (LFOEditor::writeWaveformFile (*array, kept));
+    presenter.answer = kept;
     editor->buttonClicked (&editor->exportButton);
-    std::system (("chattr -i " + folder).toRawUTF8());
     juce::MemoryBlock after;
-    target.loadFileAsData (after);
+    kept.loadFileAsData (after);
     EXPECT_EQ (after, before);
+    EXPECT_EQ (lfoFolder().getNumberOfChildFiles (juce::File::findFiles), 2) << "no temporary file left";
 }
 
 TEST_F (LFOEditorTest, AMultiTableTableExportsNothing)

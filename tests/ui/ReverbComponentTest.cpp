@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace tavori::test;
 
 namespace
@@ -46,7 +43,6 @@ protected:
     {
         unbindAll();
         panel.reset();
-        folder().setReadOnly (false, true);
     }
 
     juce::File folder() const { return dataFolder().getChildFile ("Impulse Responses"); }
@@ -236,15 +232,15 @@ TEST_F (ReverbComponentTest, FailedCopyLoadsNothingAndKeepsTheCurrentResponse)
     EXPECT_EQ (panel->irButton.getButtonText(), "Current");
     EXPECT_TRUE (folder().getChildFile ("Blocked.wav").getChildFile ("keep").existsAsFile());
 
-    // An unwritable folder (only where permissions bind: not for root).
-    if (geteuid() != 0)
-    {
-        const auto other = elsewhere ("Other.wav");
-        ASSERT_EQ (chmod (folder().getFullPathName().toRawUTF8(), 0555), 0);
-        panel->irButton.filesDropped ({ other.getFullPathName() }, 1, 1);
-        chmod (folder().getFullPathName().toRawUTF8(), 0755);
-        EXPECT_TRUE (loaded().isEmpty());
-        EXPECT_FALSE (folder().getChildFile ("Other.wav").exists());
-        EXPECT_EQ (irName(), "Current");
-    }
+    // A copy that cannot be written into the folder, for any user, root too:
+    // the name fits, but its temporary file beside it is longer than a file
+    // system allows.
+    const auto longName = juce::String::repeatedString ("n", 246) + ".wav";
+    const auto other = elsewhere (longName);
+    ASSERT_TRUE (other.existsAsFile());
+    panel->irButton.filesDropped ({ other.getFullPathName() }, 1, 1);
+    EXPECT_TRUE (loaded().isEmpty());
+    EXPECT_FALSE (folder().getChildFile (longName).exists());
+    EXPECT_EQ (folder().getNumberOfChildFiles (juce::File::findFiles), 0) << "no temporary file left";
+    EXPECT_EQ (irName(), "Current");
 }
