@@ -1,7 +1,7 @@
 #include "SkinPositions.h"
-#include "SkinLayout.h"
 #include "support/TempFolder.h"
 #include "support/TestProcessor.h"
+#include "window/SkinLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "support/SynthesisedExpansion.h"
 
-#include "Expansions.h"
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
 #include "PluginProcessor.h"
+#include "pages/library/Expansions.h"
 #include "platform/SettingsRoot.h"
 #include "support/TempFolder.h"
 

@@ -1,10 +1,10 @@
 #include "SkinArt.h"
-#include "SkinImages.h"
-#include "SkinLayout.h"
 #include "SkinPositions.h"
 #include "SkinWriter.h"
-#include "TessanKeyboard.h"
+#include "pages/sound/TessanKeyboard.h"
 #include "support/TempFolder.h"
+#include "window/SkinImages.h"
+#include "window/SkinLayout.h"
 
 #include <gtest/gtest.h>
 

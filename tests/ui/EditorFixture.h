@@ -2,9 +2,9 @@
 
 #include "processor/ProcessorFixture.h"
 
-#include "MainUI.h"
-#include "PluginEditor.h"
 #include "support/MessageLoop.h"
+#include "window/MainUI.h"
+#include "window/PluginEditor.h"
 
 #include <memory>
 

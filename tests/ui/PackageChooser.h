@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileChooserPresenter.h"
+#include "window/FileChooserPresenter.h"
 
 namespace tavori::test
 {

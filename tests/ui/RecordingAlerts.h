@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AlertPresenter.h"
+#include "window/AlertPresenter.h"
 
 namespace tavori::test
 {

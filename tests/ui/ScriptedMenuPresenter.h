@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MenuPresenter.h"
+#include "window/MenuPresenter.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "SkinArt.h"
 
-#include "SkinLayout.h"
+#include "window/SkinLayout.h"
 
 #include <cmath>
 

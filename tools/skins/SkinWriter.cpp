@@ -1,9 +1,9 @@
 #include "SkinWriter.h"
 
 #include "SkinArt.h"
-#include "SkinImages.h"
-#include "SkinLayout.h"
 #include "SkinPositions.h"
+#include "window/SkinImages.h"
+#include "window/SkinLayout.h"
 
 namespace tavori::skins
 {

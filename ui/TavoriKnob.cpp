@@ -1,3 +1,0 @@
-#include "TavoriKnob.h"
-
-TavoriKnob::~TavoriKnob() = default;

@@ -1,0 +1,3 @@
+#include "widgets/TavoriKnob.h"
+
+TavoriKnob::~TavoriKnob() = default;
