@@ -34,6 +34,8 @@ void Download::toFile (bool unzip)
             finishedListener->finishedDownload (false, *this, true);
     };
 
+    if (refusal.isNotEmpty())
+        return refuse (refusal);
     // Without a folder a name would resolve against the working folder.
     if (downloadFolder == juce::File())
         return refuse ("No download folder");
@@ -98,25 +100,30 @@ void Download::doDownload (const juce::URL& urlToUse, const juce::File& archive)
         }
         else
         {
-            juce::WebInputStream in (urlToUse, false);
-            in.withConnectionTimeout (timeoutMs);
-            if (!in.connect (nullptr) || in.getStatusCode() <= 0 || shouldStop())
+            std::unique_ptr<WebTransfer> ownTransfer;
+            auto* in = transfer;
+            if (in == nullptr)
+            {
+                ownTransfer = std::make_unique<WebTransfer>();
+                in = ownTransfer.get();
+            }
+            // Every redirect passes the same address check as the first address.
+            if (!in->open (urlToUse, timeoutMs, &ContentSettings::isPermittedServer,
+                           [this] { return shouldStop(); }))
             {
                 failed = true;
-                lastError = "No connection to " + urlToUse.toString (false);
+                lastError = in->getError();
             }
-            else if (in.getStatusCode() != 200)
+            else if (in->getStatusCode() != 200)
             {
                 // An error page is never stored as an archive.
                 failed = true;
-                lastError = "The server answered " + juce::String (in.getStatusCode());
+                lastError = "The server answered " + juce::String (in->getStatusCode());
             }
             else
             {
-                totalLength = in.getTotalLength();
-                // Data already received is read out even when the stream
-                // ended in error; the error is judged afterwards.
-                while (!in.isExhausted())
+                totalLength = in->getTotalLength();
+                while (!in->isExhausted())
                 {
                     if (shouldStop())
                     {
@@ -129,10 +136,10 @@ void Download::doDownload (const juce::URL& urlToUse, const juce::File& archive)
                         toRead = juce::jmin (toRead, totalLength - bytesDownloaded);
                     if (toRead <= 0)
                         break;
-                    const auto n = in.read (buffer.get(), (int) toRead);
-                    if (n < 0)
+                    const auto n = in->read (buffer.get(), (int) toRead);
+                    if (n <= 0)
                         break;
-                    if (n > 0 && !out.write (buffer.get(), (size_t) n))
+                    if (!out.write (buffer.get(), (size_t) n))
                     {
                         failed = true;
                         lastError = "Cannot write " + archive.getFullPathName();
@@ -148,12 +155,14 @@ void Download::doDownload (const juce::URL& urlToUse, const juce::File& archive)
                     failed = true;
                     lastError = "Cannot write " + archive.getFullPathName();
                 }
-                if (!failed && (in.isError() || (totalLength > 0 && bytesDownloaded < totalLength)))
+                if (!failed && (in->isError() || (totalLength > 0 && bytesDownloaded < totalLength)))
                 {
                     failed = true;
-                    lastError = "The transfer ended early";
+                    lastError =
+                        in->getError() == "Stopped" ? juce::String ("Stopped") : "The transfer ended early";
                 }
             }
+            in->close();
         }
     }
     finished (!failed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebTransfer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -52,6 +54,12 @@ public:
     std::function<bool()> stopRequested;
     // Why the last attempt failed, for the log and the tests.
     juce::String lastError;
+    // Set when the list entry was no plain archive name: every attempt is
+    // refused without a request.
+    juce::String refusal;
+    // The transfer the attempts run on, shared by the manager's downloads
+    // (one at a time); null: each attempt makes its own.
+    WebTransfer* transfer = nullptr;
 
     static constexpr int bufferSize = 32768;
     static constexpr int defaultTimeoutMs = 15000;

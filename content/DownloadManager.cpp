@@ -1,5 +1,6 @@
 #include "DownloadManager.h"
 
+#include "ArchiveExtractor.h"
 #include "ContentSettings.h"
 
 namespace ostr
@@ -23,8 +24,9 @@ DownloadManager::~DownloadManager()
 void DownloadManager::stopPass()
 {
     signalThreadShouldExit();
+    transfer.wake();
     notify();
-    // Reads return within the time-out, so the thread ends by itself.
+    // Only an archive being unpacked can keep it, until its next entry.
     if (!waitForThreadToExit (timeoutMs + stopMarginMs))
         stopThread (1000);
 }
@@ -38,14 +40,21 @@ void DownloadManager::setListOfRelativePathsAsStringArray (juce::URL base,
     auto baseText = base.toString (true);
     if (!baseText.endsWithChar ('/'))
         baseText << '/';
-    for (const auto& entry : relativePaths)
+    for (const auto& listed : relativePaths)
     {
+        const auto entry = listed.startsWithChar ('/') ? listed.substring (1) : listed;
         auto* download = downloads.add (new Download());
-        download->url = juce::URL (baseText + (entry.startsWithChar ('/') ? entry.substring (1) : entry));
+        download->url = juce::URL (baseText + entry);
         download->downloadFolder = downloadFolder;
         download->finishedListener = this;
         download->timeoutMs = timeoutMs;
+        download->transfer = &transfer;
         download->stopRequested = [this] { return threadShouldExit(); };
+        // One name in the archive folder, as the server reads it too: an entry
+        // such as "../x.zip" would ask for a file outside it.
+        if (entry.isNotEmpty() && !(ArchiveExtractor::isPlainName (entry) &&
+                                    ArchiveExtractor::isPlainName (juce::URL::removeEscapeChars (entry))))
+            download->refusal = "Not a plain archive name: " + listed;
     }
     totalCount = relativePaths.size();
 }
@@ -57,19 +66,26 @@ void DownloadManager::clearDownloads()
 
 void DownloadManager::run()
 {
+    if (const auto how = runPass())
+        reportEnd (*how);
+}
+
+std::optional<DownloadManager::Listener::PassEnd> DownloadManager::runPass()
+{
+    using PassEnd = Listener::PassEnd;
     if (threadShouldExit())
-        return;
+        return PassEnd::stopped;
 
     for (auto* download : downloads)
     {
         if (threadShouldExit())
-            return;
+            return PassEnd::stopped;
         download->toFile (true);
         if (finishedThisRun.load() >= maximumUnpackedPerPass)
         {
             restartRequested = true;
             finishedThisRun = 0;
-            return;
+            return std::nullopt;
         }
     }
 
@@ -83,27 +99,42 @@ void DownloadManager::run()
     if (allPresent)
     {
         listeners.call ([this] (Listener& l) { l.downloadSucceeded (this); });
-        postToListeners (&Listener::downloadSucceededUI);
-        return;
+        return PassEnd::complete;
     }
 
     postToListeners (&Listener::downloadSucceededUI);
     const bool connected = connectionWorks();
     if (threadShouldExit())
-        return;
-    if (!connected)
-        postToListeners (&Listener::probablyNoInternetConnection);
-    else
-        reportFailed(); // archives are missing although the server can be reached
+        return PassEnd::stopped;
+    return connected ? PassEnd::incomplete : PassEnd::noConnection;
+}
+
+void DownloadManager::reportEnd (Listener::PassEnd how)
+{
+    listeners.call ([this, how] (Listener& l) { l.passEnded (this, how); });
+    switch (how)
+    {
+        case Listener::PassEnd::complete:
+            postToListeners (&Listener::downloadSucceededUI);
+            break;
+        case Listener::PassEnd::incomplete:
+            reportFailed(); // archives are missing although the server can be reached
+            break;
+        case Listener::PassEnd::noConnection:
+            postToListeners (&Listener::probablyNoInternetConnection);
+            break;
+        case Listener::PassEnd::stopped:
+            break;
+    }
 }
 
 bool DownloadManager::connectionWorks()
 {
-    auto stream = connectionTestUrl.createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-            .withConnectionTimeoutMs (timeoutMs)
-            .withNumRedirectsToFollow (5));
-    return stream != nullptr;
+    // Any answer will do; the address only has to be a web address.
+    const bool answered = transfer.open (connectionTestUrl, timeoutMs, &WebTransfer::isWebAddress,
+                                         [this] { return threadShouldExit(); });
+    transfer.close();
+    return answered;
 }
 
 void DownloadManager::finishedDownload (bool ok, Download& download, bool unzipped)

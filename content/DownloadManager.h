@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Download.h"
+#include "WebTransfer.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <optional>
 
 namespace ostr
 {
@@ -35,6 +37,18 @@ public:
         virtual void downloadFailed (DownloadManager*) = 0;
         // Archives are missing and the connection test failed; on the message thread.
         virtual void probablyNoInternetConnection (DownloadManager*) {}
+
+        // How a pass ended: every pass but one stopped at the limit ends with
+        // this call, on the download thread, before its last report (the
+        // failure or the missing connection) and before its posted calls.
+        enum class PassEnd
+        {
+            complete,     // every instrument folder is present
+            incomplete,   // archives are missing although the server can be reached
+            noConnection, // archives are missing and the connection test failed
+            stopped       // the pass was asked to stop
+        };
+        virtual void passEnded (DownloadManager*, PassEnd) {}
     };
 
     DownloadManager();
@@ -56,8 +70,8 @@ public:
     // Tells every listener (last added first) that downloads failed.
     void reportFailed();
 
-    // Asks a running pass to stop and waits for it; transfers notice the
-    // request between reads and time out on a stalled server.
+    // Asks a running pass to stop and waits for it. A transfer or connection
+    // test wakes at once, an archive being unpacked stops at its next entry.
     void stopPass();
 
     // Copies and changes of finishedNames under its guard.
@@ -96,8 +110,13 @@ public:
 private:
     // Posts a call of f on every listener (last added first) to the message thread.
     void postToListeners (void (Listener::*f) (DownloadManager*));
+    // The pass's body; empty when it stopped at the limit.
+    std::optional<Listener::PassEnd> runPass();
     bool connectionWorks();
+    void reportEnd (Listener::PassEnd how);
 
+    // Every transfer of a pass runs on it, one at a time; stopPass wakes it.
+    WebTransfer transfer;
     juce::OwnedArray<Download> downloads;
     juce::StringArray finishedNames;
     juce::CriticalSection finishedNamesLock;

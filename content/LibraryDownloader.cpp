@@ -66,6 +66,7 @@ LibraryDownloader::LibraryDownloader (const juce::File& instrumentFolderToUse,
 
     if (locationKnown && startNow)
     {
+        status = Status::running;
         manager.finishedCount = 0;
         pool = std::make_unique<juce::ThreadPool> (poolThreads);
         queueStartJob();
@@ -82,11 +83,25 @@ LibraryDownloader::~LibraryDownloader()
     stopTimer();
     masterReference.clear();
     ++availablePresetsGeneration;
+    stopDownload();
+    manager.removeListener (this);
+    pool.reset();
+}
+
+void LibraryDownloader::stopDownload()
+{
     if (pool != nullptr)
         pool->removeAllJobs (true, jobStopMs);
     manager.stopPass();
-    manager.removeListener (this);
-    pool.reset();
+    // After the stop: the pass may have reached the limit on its way out.
+    manager.restartRequested = false;
+    // A pass stopped at the limit was waiting for the timer: nothing reported its end.
+    if (status.load() == Status::running)
+    {
+        listedArchives = manager.totalCount.load();
+        presentArchives = manager.finishedCount.load();
+        status = Status::stopped;
+    }
 }
 
 void LibraryDownloader::queueStartJob()
@@ -112,6 +127,7 @@ void LibraryDownloader::startDownloadLibrary()
 
     started = false;
     done = false;
+    status = Status::running;
     manager.restartRequested = false;
     if (pool == nullptr)
         pool = std::make_unique<juce::ThreadPool> (poolThreads);
@@ -158,6 +174,9 @@ void LibraryDownloader::startdownloadInternalJob (const juce::File& folder, cons
     if (list.isEmpty())
     {
         // Nothing to fetch is no complete library.
+        listedArchives = 0;
+        presentArchives = 0;
+        status = Status::nothingToFetch;
         manager.reportFailed();
         return;
     }
@@ -218,9 +237,8 @@ void LibraryDownloader::downloadSucceeded (ostr::DownloadManager*)
 
 void LibraryDownloader::downloadSucceededUI (ostr::DownloadManager*)
 {
-    // A report that arrives after a new start was asked for belongs to the old pass.
-    if (!startJobPending.load() && !manager.isThreadRunning())
-        done = true;
+    // Nothing to record: done was set with a complete library on the
+    // download thread, and every pass's end came there through passEnded.
 }
 
 void LibraryDownloader::downloadFailed (ostr::DownloadManager*)
@@ -228,6 +246,64 @@ void LibraryDownloader::downloadFailed (ostr::DownloadManager*)
     done = false;
     writeCompletion (false);
     manager.clearDownloads();
+}
+
+void LibraryDownloader::passEnded (ostr::DownloadManager*, ostr::DownloadManager::Listener::PassEnd how)
+{
+    // Read before the status, which tells the window to look at them.
+    listedArchives = manager.totalCount.load();
+    presentArchives = manager.finishedCount.load();
+    switch (how)
+    {
+        case PassEnd::complete:
+            status = Status::complete;
+            break;
+        case PassEnd::incomplete:
+            status = Status::failed;
+            break;
+        case PassEnd::noConnection:
+            status = Status::noConnection;
+            break;
+        case PassEnd::stopped:
+            status = Status::stopped;
+            break;
+    }
+}
+
+bool LibraryDownloader::isInstalling() const
+{
+    if (done.load())
+        return false;
+    const auto s = status.load();
+    return s == Status::idle || s == Status::running;
+}
+
+juce::String LibraryDownloader::getStatusText() const
+{
+    if (isInstalling())
+        return "Installing Library...";
+    if (done.load())
+        return {};
+    const int listed = listedArchives.load();
+    const int present = juce::jlimit (0, listed, presentArchives.load());
+    switch (status.load())
+    {
+        case Status::failed:
+            return "Library download failed: " + juce::String (listed - present) + " of " +
+                   juce::String (listed) + " instruments missing";
+        case Status::noConnection:
+            return "Library download failed: no internet connection";
+        case Status::stopped:
+            return "Library download stopped at " + juce::String (present) + " of " + juce::String (listed) +
+                   " instruments";
+        case Status::nothingToFetch:
+            return "Library download failed: no instruments listed";
+        case Status::idle:
+        case Status::running:
+        case Status::complete:
+            break;
+    }
+    return {};
 }
 
 std::string LibraryDownloader::decrypt (const std::string& text, const std::string& key)

@@ -39,6 +39,10 @@ public:
     // Message thread: stops a running pass and waits for it, then builds the
     // list again from instrumentFolder and starts.
     void startDownloadLibrary();
+    // Message thread: stops a start job, a running pass (its transfer at once)
+    // and the timer's restarts; the status then says the download stopped.
+    // Closing the window and quitting run it.
+    void stopDownload();
     // The start job's body on a pool thread, with the inputs it was queued with.
     void startdownloadInternalJob (const juce::File& folder, const juce::URL& base);
     void startdownloadInternalJob() { startdownloadInternalJob (instrumentFolder, baseUrl); }
@@ -57,6 +61,27 @@ public:
     void downloadSucceeded (ostr::DownloadManager*) override;
     void downloadSucceededUI (ostr::DownloadManager*) override;
     void downloadFailed (ostr::DownloadManager*) override;
+    void passEnded (ostr::DownloadManager*, ostr::DownloadManager::Listener::PassEnd how) override;
+
+    // Where the download stands. The window shows "Installing Library..."
+    // while it is installing and, once a pass has ended without the whole
+    // library, how it ended.
+    enum class Status
+    {
+        idle,          // nothing started yet
+        running,       // a start job or passes are under way
+        complete,      // the last pass found every instrument
+        failed,        // archives are missing although the server answers
+        noConnection,  // archives are missing and the connection test failed
+        stopped,       // asked to stop before the library was complete
+        nothingToFetch // the list was empty
+    };
+    Status getStatus() const { return status.load(); }
+    // Neither done nor ended without the library.
+    bool isInstalling() const;
+    // "Installing Library..." while installing, how the download ended when
+    // it ended without the library, else nothing.
+    juce::String getStatusText() const;
 
     // Repeating-key exclusive-or (InstrumentNameScramble's key for instrument names).
     static std::string decrypt (const std::string& text, const std::string& key);
@@ -79,6 +104,11 @@ public:
     std::unique_ptr<juce::ThreadPool> pool;
     std::atomic<bool> done{ false };
     std::atomic<bool> started{ false };
+    // Written by whichever thread ends a pass or a start, read by the window.
+    std::atomic<Status> status{ Status::idle };
+    // The list's length and the instruments in place when the last pass ended.
+    std::atomic<int> listedArchives{ 0 };
+    std::atomic<int> presentArchives{ 0 };
     juce::File availablePresetsFolder;
     std::function<void (juce::StringArray&)> onAvailablePresets;
 

@@ -1,11 +1,13 @@
 #include "DownloadManager.h"
 #include "ArchiveExtractor.h"
+#include "ContentSettings.h"
 #include "support/LoopbackServer.h"
 #include "support/MessageLoop.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -242,10 +244,15 @@ TEST_F (DownloadManagerTest, ShortBodiesErrorPagesAndRefusedAddressesStoreNothin
     EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     EXPECT_FALSE (temp.getChildFile ("x.zip").exists());
 
-    // The server works, so the missing archives are a failure.
-    EXPECT_EQ (takeLog(),
-               (std::vector<juce::String>{ "second:succeededUI@message", "first:succeededUI@message",
-                                           "second:failed@DownloadThread", "first:failed@DownloadThread" }));
+    // The server works, so the missing archives are a failure. The posted
+    // calls and the download thread's report may arrive in either order.
+    auto calls = takeLog();
+    const auto onDownloadThread = std::stable_partition (
+        calls.begin(), calls.end(), [] (const juce::String& c) { return c.endsWith ("@message"); });
+    EXPECT_EQ (std::vector<juce::String> (calls.begin(), onDownloadThread),
+               (std::vector<juce::String>{ "second:succeededUI@message", "first:succeededUI@message" }));
+    EXPECT_EQ (std::vector<juce::String> (onDownloadThread, calls.end()),
+               (std::vector<juce::String>{ "second:failed@DownloadThread", "first:failed@DownloadThread" }));
 
     // Plain http to another machine is refused without a request.
     const int before = server.getTotalRequests();
@@ -304,4 +311,176 @@ TEST_F (DownloadManagerTest, AStalledTransferTimesOutAndAStopEndsThePassQuietly)
     for (const auto& entry : takeLog())
         EXPECT_FALSE (entry.contains ("noInternet")) << entry;
     EXPECT_FALSE (ArchiveExtractor::stagingFolderFor (library(), "slow").exists());
+}
+
+namespace
+{
+// Records how each pass ended.
+class PassEndRecorder : public ostr::DownloadManager::Listener
+{
+public:
+    using PassEnd = ostr::DownloadManager::Listener::PassEnd;
+    void downloadSucceeded (ostr::DownloadManager*) override {}
+    void downloadSucceededUI (ostr::DownloadManager*) override {}
+    void downloadFailed (ostr::DownloadManager*) override {}
+    void passEnded (ostr::DownloadManager*, PassEnd how) override
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        ends.push_back (how);
+    }
+    std::vector<PassEnd> take()
+    {
+        const std::lock_guard<std::mutex> g (lock);
+        auto copy = ends;
+        ends.clear();
+        return copy;
+    }
+
+private:
+    std::mutex lock;
+    std::vector<PassEnd> ends;
+};
+} // namespace
+
+TEST (ContentAddresses, ArchivesComeOverHttpsOrPlainHttpOnlyFromThisMachine)
+{
+    const struct
+    {
+        const char* address;
+        bool permitted;
+    } cases[] = {
+        { "https://content.ostrelaudio.com/Datastream/Tavori/a.zip", true },
+        { "http://content.ostrelaudio.com/Datastream/Tavori/a.zip", false }, // the downgrade of the one above
+        { "http://127.0.0.1:8080/a.zip", true },
+        { "http://localhost/a.zip", true },
+        { "http://[::1]:8080/a.zip", true },
+        { "http://127.0.0.2/a.zip", false },
+        { "http://user@127.0.0.1/a.zip", false },
+        { "ftp://127.0.0.1/a.zip", false },
+        { "file:///etc/hostname", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (ContentSettings::isPermittedServer (juce::URL (c.address)), c.permitted) << c.address;
+}
+
+TEST_F (DownloadManagerTest, EveryRedirectIsCheckedLikeTheFirstAddress)
+{
+    const auto redirect = [this] (const juce::String& from, const juce::String& to)
+    {
+        LoopbackServer::Answer answer;
+        answer.status = 302;
+        answer.location = to;
+        server.setAnswer ("/Datastream/Tavori/" + from, answer);
+    };
+    const auto port = juce::String (server.getPort());
+    // Followed: to this machine, absolute or relative.
+    redirect ("moved.zip", base() + "store/moved.zip");
+    server.setArchive ("/Datastream/Tavori/store/moved.zip", instrumentZip ("moved"));
+    redirect ("relative.zip", "/Datastream/Tavori/store/relative.zip");
+    server.setArchive ("/Datastream/Tavori/store/relative.zip", instrumentZip ("relative"));
+    // Refused before any request: plain http elsewhere, other schemes, and a loop.
+    redirect ("elsewhere.zip", "http://127.0.0.2:" + port + "/Datastream/Tavori/store/moved.zip");
+    redirect ("ftp.zip", "ftp://127.0.0.1:" + port + "/moved.zip");
+    redirect ("file.zip", "file:///etc/hostname");
+    redirect ("loop.zip", "/Datastream/Tavori/loop.zip");
+
+    manager.setListOfRelativePathsAsStringArray (
+        juce::URL (base()),
+        { "moved.zip", "relative.zip", "elsewhere.zip", "ftp.zip", "file.zip", "loop.zip" });
+    runPass();
+
+    EXPECT_TRUE (library().getChildFile ("moved/1.wav").existsAsFile()) << manager.getDownload (0)->lastError;
+    EXPECT_TRUE (library().getChildFile ("relative/1.wav").existsAsFile())
+        << manager.getDownload (1)->lastError;
+    const char* const refused[] = { "Refused redirect to http://127.0.0.2:", "Refused redirect to ftp://",
+                                    "Refused redirect to file://", "Too many redirects" };
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto* download = manager.getDownload (2 + i);
+        EXPECT_FALSE (download->succeeded);
+        EXPECT_TRUE (download->lastError.startsWith (refused[i])) << download->lastError;
+        EXPECT_FALSE (download->targetFolder.exists());
+    }
+    EXPECT_EQ (server.getRequestCount ("/Datastream/Tavori/loop.zip"),
+               ostr::WebTransfer::maximumRedirects + 1);
+    EXPECT_EQ (server.getRequestCount ("/Datastream/Tavori/store/moved.zip"), 1) << "only the permitted hop";
+    EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+}
+
+TEST_F (DownloadManagerTest, ListEntriesArePlainNamesAndNothingOutsideTheArchiveFolderIsAsked)
+{
+    server.setArchive ("/Datastream/Tavori/good.zip", instrumentZip ("good"));
+    server.setArchive ("/x.zip", instrumentZip ("x"));
+    const juce::StringArray hostile{ "../../x.zip", "..%2F..%2Fx.zip", "%2e%2e",
+                                     "sub/x.zip",   "..\\x.zip",       ".." };
+    auto list = hostile;
+    list.add ("/good.zip");
+    manager.setListOfRelativePathsAsStringArray (juce::URL (base()), list);
+    runPass();
+
+    for (int i = 0; i < hostile.size(); ++i)
+    {
+        const auto* download = manager.getDownload (i);
+        EXPECT_FALSE (download->succeeded) << hostile[i];
+        EXPECT_TRUE (download->lastError.startsWith ("Not a plain archive name")) << hostile[i];
+    }
+    EXPECT_TRUE (manager.getDownload (hostile.size())->succeeded);
+    EXPECT_EQ (server.getRequestedPaths(), juce::StringArray ({ "/Datastream/Tavori/good.zip", "/alive" }));
+    EXPECT_FALSE (temp.getChildFile ("x").exists());
+    EXPECT_EQ (library().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST_F (DownloadManagerTest, AStopWakesAWaitingTransferWithoutWaitingForItsTimeOut)
+{
+    // The time-out is far longer than any stop may take, so a stop that
+    // waited for it would show; the figure itself comes from the close benchmark.
+    constexpr int timeoutMs = 120000;
+    manager.timeoutMs = timeoutMs;
+    PassEndRecorder ends;
+    manager.addListener (&ends);
+
+    LoopbackServer::Answer silent;
+    silent.kind = LoopbackServer::Answer::Kind::silent;
+    silent.stalledMs = timeoutMs;
+    LoopbackServer::Answer stalledBody;
+    stalledBody.body = instrumentZip ("slow");
+    stalledBody.kind = LoopbackServer::Answer::Kind::stalled;
+    stalledBody.sendBytes = 10;
+    stalledBody.stalledMs = timeoutMs;
+    server.setAnswer ("/Datastream/Tavori/silent.zip", silent);
+    server.setAnswer ("/Datastream/Tavori/slow.zip", stalledBody);
+    server.setAnswer ("/silent-test", silent);
+
+    const struct
+    {
+        const char* phase;
+        const char* entry;
+        const char* waitedFor; // the request that shows the pass is waiting
+    } cases[] = {
+        { "no answer", "silent.zip", "/Datastream/Tavori/silent.zip" },
+        { "a stalled body", "slow.zip", "/Datastream/Tavori/slow.zip" },
+        { "the connection test", "missing.zip", "/silent-test" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.phase);
+        manager.connectionTestUrl = juce::URL (server.getAddress() + "silent-test");
+        manager.setListOfRelativePathsAsStringArray (juce::URL (base()), { c.entry });
+        const int before = server.getRequestCount (c.waitedFor);
+        manager.finishedCount = 0;
+        manager.startThread();
+        ASSERT_TRUE (
+            runMessageLoopUntil ([&] { return server.getRequestCount (c.waitedFor) > before; }, 20000));
+
+        const auto start = juce::Time::getMillisecondCounter();
+        manager.stopPass();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) timeoutMs / 4);
+        EXPECT_FALSE (manager.isThreadRunning());
+        EXPECT_EQ (ends.take(), std::vector<PassEndRecorder::PassEnd>{ PassEndRecorder::PassEnd::stopped });
+        EXPECT_FALSE (manager.getDownload (0)->succeeded);
+    }
+    pumpMessages (30);
+    for (const auto& entry : takeLog())
+        EXPECT_FALSE (entry.contains ("noInternet") || entry.contains ("failed")) << entry;
+    manager.removeListener (&ends);
 }

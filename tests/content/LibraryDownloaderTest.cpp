@@ -296,3 +296,89 @@ TEST_F (LibraryDownloaderTest, AnExplicitStartDuringAPassStopsItAndWaitsBeforeTh
     EXPECT_TRUE (library().getChildFile ("slow/1.wav").existsAsFile());
     EXPECT_TRUE (completionText().contains ("Done=\"1\""));
 }
+
+TEST_F (LibraryDownloaderTest, AnEndedPassEndsTheStatusAtOnceAndSaysHowItEnded)
+{
+    using Status = LibraryDownloader::Status;
+    const auto closed = "http://127.0.0.1:" + juce::String (LoopbackServer::findClosedPort()) + "/";
+    const struct
+    {
+        const char* what;
+        const char* list; // null: no list file and no presets
+        bool connectionWorks;
+        Status status;
+        const char* text;
+    } cases[] = {
+        { "missing archives", "here.zip;gone.zip;lost.zip", true, Status::failed,
+          "Library download failed: 2 of 3 instruments missing" },
+        { "no connection", "gone.zip", false, Status::noConnection,
+          "Library download failed: no internet connection" },
+        { "an empty list", nullptr, true, Status::nothingToFetch,
+          "Library download failed: no instruments listed" },
+    };
+    serve ("here.zip", "here");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        data().getChildFile ("aInstruments.info").deleteFile();
+        if (c.list != nullptr)
+            writeArchiveList (c.list);
+        writeSettings (server.getAddress(), c.connectionWorks ? server.getAddress() + "alive" : closed);
+
+        LibraryDownloader d (library(), data(), false, false);
+        d.stopTimer(); // the end must not need the timer
+        d.startDownloadLibrary();
+        // The end is recorded on the thread that found it, before any posted call.
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+        while (d.isInstalling() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (2);
+        EXPECT_EQ (d.getStatus(), c.status);
+        EXPECT_EQ (d.getStatusText(), c.text);
+        EXPECT_FALSE (d.done.load()) << "an ended pass is no complete library";
+        ASSERT_TRUE (runMessageLoopUntil ([&d] { return !d.manager.isThreadRunning(); }));
+        pumpMessages (30);
+    }
+}
+
+TEST_F (LibraryDownloaderTest, AStopDuringAStalledTransferEndsTheStatusLongBeforeTheTimeOut)
+{
+    // The time-out is far longer than a stop may take; the real figure comes
+    // from the close benchmark.
+    constexpr int timeoutMs = 120000;
+    writeArchiveList ("here.zip;silent.zip");
+    serve ("here.zip", "here");
+    LoopbackServer::Answer silent;
+    silent.kind = LoopbackServer::Answer::Kind::silent;
+    silent.stalledMs = timeoutMs;
+    server.setAnswer ("/Datastream/Tavori/silent.zip", silent);
+
+    for (const bool destroy : { false, true })
+    {
+        SCOPED_TRACE (destroy ? "closing" : "stopping");
+        library().getChildFile ("here").deleteRecursively();
+        const int before = server.getRequestCount ("/Datastream/Tavori/silent.zip");
+        auto d = std::make_unique<LibraryDownloader> (library(), data(), false, false);
+        d->manager.timeoutMs = timeoutMs;
+        d->startDownloadLibrary();
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&] { return server.getRequestCount ("/Datastream/Tavori/silent.zip") > before; }, 20000));
+        EXPECT_EQ (d->getStatusText(), "Installing Library...");
+
+        const auto start = juce::Time::getMillisecondCounter();
+        if (destroy)
+        {
+            // What closing the window or quitting runs.
+            d.reset();
+        }
+        else
+        {
+            d->stopDownload();
+            EXPECT_FALSE (d->manager.isThreadRunning());
+            EXPECT_EQ (d->getStatus(), LibraryDownloader::Status::stopped);
+            EXPECT_EQ (d->getStatusText(), "Library download stopped at 1 of 2 instruments");
+            EXPECT_FALSE (d->isInstalling());
+        }
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) timeoutMs / 4);
+        pumpMessages (30);
+    }
+}

@@ -26,6 +26,8 @@ juce::String reasonFor (int status)
     {
         case 200:
             return "OK";
+        case 302:
+            return "Found";
         case 404:
             return "Not Found";
         case 500:
@@ -138,10 +140,18 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
     }
     ++totalRequests;
 
+    if (answer.kind == Answer::Kind::silent)
+    {
+        waitInSilence (client, answer.stalledMs);
+        return;
+    }
+
     juce::String head;
     head << "HTTP/1.1 " << answer.status << " " << reasonFor (answer.status) << "\r\n";
     if (answer.kind != Answer::Kind::unsized)
         head << "Content-Length: " << (int) answer.body.getSize() << "\r\n";
+    if (answer.location.isNotEmpty())
+        head << "Location: " << answer.location << "\r\n";
     head << "Content-Type: application/zip\r\nConnection: close\r\n\r\n";
     if (!sendAll (client, head.toRawUTF8(), (int) head.getNumBytesAsUTF8()))
         return;
@@ -153,17 +163,20 @@ void LoopbackServer::serve (juce::StreamingSocket& client)
         return;
 
     if (answer.kind == Answer::Kind::stalled)
+        waitInSilence (client, answer.stalledMs);
+}
+
+void LoopbackServer::waitInSilence (juce::StreamingSocket& client, int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    // Silence until the time is up, the client hangs up or the server stops.
+    while (!threadShouldExit() && juce::Time::getMillisecondCounter() < end)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) answer.stalledMs;
-        // Silence until the time is up, the client hangs up or the server stops.
-        while (!threadShouldExit() && juce::Time::getMillisecondCounter() < end)
+        if (client.waitUntilReady (true, 20) == 1)
         {
-            if (client.waitUntilReady (true, 20) == 1)
-            {
-                char byte;
-                if (client.read (&byte, 1, false) <= 0)
-                    return;
-            }
+            char byte;
+            if (client.read (&byte, 1, false) <= 0)
+                return;
         }
     }
 }

@@ -21,13 +21,16 @@ public:
             sized,     // Content-Length and the whole body
             shortBody, // Content-Length of the body, then only sendBytes of it
             unsized,   // no Content-Length; the body, then the connection closes
-            stalled    // Content-Length and sendBytes of the body, then silence until stalledMs pass
+            stalled,   // Content-Length and sendBytes of the body, then silence until stalledMs pass
+            silent     // no answer at all until stalledMs pass
         };
         int status = 200;
         juce::MemoryBlock body;
         Kind kind = Kind::sized;
         int sendBytes = 0;
         int stalledMs = 4000;
+        // Sent as "Location" when not empty (with a status such as 302).
+        juce::String location;
     };
 
     LoopbackServer();
@@ -58,6 +61,7 @@ public:
 private:
     void run() override;
     void serve (juce::StreamingSocket& client);
+    void waitInSilence (juce::StreamingSocket& client, int milliseconds);
 
     juce::StreamingSocket listener;
     int port = 0;

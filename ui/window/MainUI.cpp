@@ -21,6 +21,12 @@
 
 namespace
 {
+// Beside the download bar while it runs; over its place once the pass ended.
+juce::Rectangle<int> statusLabelArea (bool barShowing)
+{
+    return { 435, 4, barShowing ? 160 : 665, 24 };
+}
+
 const juce::String* const destinationIds[] = {
     nullptr,
     &ENV_ATTACK,
@@ -1062,7 +1068,7 @@ void MainUI::resized()
         if (c != nullptr)
             c->setBounds (r);
     };
-    fixed (&statusLabel, { 435, 4, 160, 24 });
+    fixed (&statusLabel, statusLabelArea (downloadProgressBar->isVisible()));
     fixed (downloadProgressBar.get(), { 600, 4, 500, 20 });
     fixed (outputGainKnob.get(), { w - 80, 0, 80, 80 });
     fixed (createPositionsButton.get(), { 0, 0, 400, 50 });
@@ -1632,7 +1638,7 @@ void MainUI::installFinished (juce::String name, bool failed)
 void MainUI::updateDownloadBar()
 {
     auto* downloader = processor->libraryDownloader.get();
-    const bool running = downloader != nullptr && !downloader->done.load();
+    const bool running = downloader != nullptr && downloader->isInstalling();
     if (running)
     {
         const auto progress = processor->downloadProgress.load();
@@ -1640,7 +1646,12 @@ void MainUI::updateDownloadBar()
             shownDownloadProgress = progress;
     }
     downloadProgressBar->setVisible (running);
-    statusLabel.setVisible (running);
+    // A pass that ended without the library says so where the bar was.
+    const auto text = downloader != nullptr ? juce::translate (downloader->getStatusText()) : juce::String();
+    if (statusLabel.getText() != text)
+        statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setBounds (statusLabelArea (running));
+    statusLabel.setVisible (text.isNotEmpty());
 }
 
 void MainUI::downloadSucceededUI (ostr::DownloadManager*)

@@ -299,3 +299,27 @@ TEST_F (MainWindowCompositionTest, OnlyTheConvolverShowsTheImpulseResponseButton
     EXPECT_EQ (w.reverbAlgorithmBox->getText(), "Convolver");
 }
 } // namespace
+
+TEST_F (MainWindowCompositionTest, AnEndedDownloadSaysHowItEndedWhereTheBarWas)
+{
+    build();
+    ASSERT_NE (processor->libraryDownloader, nullptr);
+    auto& downloader = *processor->libraryDownloader;
+    downloader.done = false;
+    downloader.listedArchives = 5;
+    downloader.presentArchives = 3;
+    downloader.status = LibraryDownloader::Status::failed;
+    openEditor();
+    EXPECT_FALSE (mainUI().downloadProgressBar->isVisible());
+    EXPECT_TRUE (mainUI().statusLabel.isVisible());
+    EXPECT_EQ (mainUI().statusLabel.getText(), "Library download failed: 2 of 5 instruments missing");
+    EXPECT_TRUE (mainUI().statusLabel.getBounds().contains (mainUI().downloadProgressBar->getBounds()));
+
+    // A new start shows the bar again.
+    downloader.status = LibraryDownloader::Status::running;
+    mainUI().timerCallback();
+    EXPECT_TRUE (mainUI().downloadProgressBar->isVisible());
+    EXPECT_EQ (mainUI().statusLabel.getText(), "Installing Library...");
+    EXPECT_FALSE (mainUI().statusLabel.getBounds().intersects (mainUI().downloadProgressBar->getBounds()));
+    closeEditor();
+}
