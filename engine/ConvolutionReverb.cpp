@@ -14,13 +14,8 @@ constexpr float rightTapMs = 8.934240341186523f;
 ConvolutionReverb::ConvolutionReverb()
 {
     setSampleRate (44100.0);
-    // Prepared first, so that the load below is built once, for this rate and
-    // block, on the convolution's thread; blocks pick it up when it is ready.
-    prepareConvolution();
-    ready = false;
-    convolution.loadImpulseResponse (builtInResponseData(), builtInResponseSize(),
-                                     juce::dsp::Convolution::Stereo::no, juce::dsp::Convolution::Trim::yes, 0,
-                                     juce::dsp::Convolution::Normalise::yes);
+    loadImpulseResponse (juce::File(), false, 0);
+    impulseResponsesGiven = 0;
     ready = true;
 }
 
@@ -34,27 +29,12 @@ size_t ConvolutionReverb::builtInResponseSize()
     return (size_t) BinaryData::BuiltInImpulseResponse_wavSize;
 }
 
-void ConvolutionReverb::prepareConvolution()
-{
-    // JUCE's engine transforms a whole prepared block on every call, so it is
-    // prepared for the host's block, not for the work buffers' length.
-    const int block = samplesPerBlock > 0 ? juce::jmin ((int) samplesPerBlock, (int) headSize) : 512;
-    // Rebuilding a long response's engine is costly; the same rate and block
-    // would give the same engine.
-    if (block == convolutionBlock && sampleRate == convolutionRate)
-        return;
-    convolutionBlock = block;
-    convolutionRate = sampleRate;
-    convolution.prepare ({ sampleRate, (juce::uint32) convolutionBlock, 1 });
-}
-
 void ConvolutionReverb::prepare (double newSampleRate, int newSamplesPerBlock, int newNumChannels)
 {
     setSampleRate (newSampleRate);
     samplesPerBlock = newSamplesPerBlock;
     numChannels = newNumChannels;
     wetRamp.setLength (0.03, sampleRate);
-    prepareConvolution();
 }
 
 void ConvolutionReverb::setSampleRate (double newSampleRate)
@@ -68,6 +48,16 @@ void ConvolutionReverb::setSampleRate (double newSampleRate)
     widening.setBufferLength ((int) (wideningMs * 0.001 * sampleRate) + 10);
     widening.setDelay (wideningMs);
     reset();
+
+    // A response built for another rate would play at the wrong pitch: the
+    // wet path stays silent until the one for this rate is in.
+    if (sampleRate != responseRate && sourceKey.isNotEmpty())
+    {
+        delete convolution.remove();
+        responseRate = sampleRate;
+        ++responsesBuilt;
+        loader.request (source, responseRate);
+    }
 }
 
 void ConvolutionReverb::setPreDelay (float milliseconds)
@@ -115,18 +105,49 @@ void ConvolutionReverb::setModulationDepth (double depth)
 
 void ConvolutionReverb::loadImpulseResponse (const juce::File& file, bool, size_t size)
 {
-    ready = false;
     impulseResponse = file;
     ++impulseResponsesGiven;
+    ImpulseResponseLoader::Source next;
+    next.maxLength = size;
+    juce::String key;
+    static const auto builtIn =
+        std::make_shared<const juce::MemoryBlock> (builtInResponseData(), builtInResponseSize());
     if (isLoadable (file))
-        convolution.loadImpulseResponse (file, juce::dsp::Convolution::Stereo::no,
-                                         juce::dsp::Convolution::Trim::yes, size,
-                                         juce::dsp::Convolution::Normalise::yes);
+    {
+        next.file = file;
+        next.fallback = builtIn;
+        key = file.getFullPathName() + "|" + juce::String (file.getSize()) + "|" +
+              juce::String (file.getLastModificationTime().toMilliseconds());
+    }
     else
-        convolution.loadImpulseResponse (
-            builtInResponseData(), builtInResponseSize(), juce::dsp::Convolution::Stereo::no,
-            juce::dsp::Convolution::Trim::yes, 0, juce::dsp::Convolution::Normalise::yes);
-    ready = true;
+    {
+        next.data = builtIn;
+        next.maxLength = 0;
+        key = "built-in";
+    }
+    key << "|" << (juce::int64) next.maxLength;
+    requestResponse (std::move (next), key);
+}
+
+void ConvolutionReverb::loadImpulseResponse (const juce::MemoryBlock& wavData)
+{
+    // An image is the caller's: the loader reads a copy of its own, which
+    // lives as long as the load needs it.
+    ImpulseResponseLoader::Source next;
+    next.data = std::make_shared<const juce::MemoryBlock> (wavData);
+    requestResponse (std::move (next), "image " + juce::String (++imagesGiven));
+}
+
+void ConvolutionReverb::requestResponse (ImpulseResponseLoader::Source next, const juce::String& key)
+{
+    // The same response again would only restart what already sounds.
+    if (key == sourceKey && responseRate == sampleRate)
+        return;
+    source = std::move (next);
+    sourceKey = key;
+    responseRate = sampleRate;
+    ++responsesBuilt;
+    loader.request (source, responseRate);
 }
 
 bool ConvolutionReverb::isLoadable (const juce::File& file)
@@ -148,16 +169,19 @@ void ConvolutionReverb::process (float* left, float* right, int numSamples)
     if (!ready.load())
         return;
 
+    // A response built since the last block takes over here, between blocks.
+    if (auto* filter = loader.take())
+        loader.retire (convolution.install (filter));
+
     const auto in = fetchInputs (numSamples);
-    for (int start = 0; start < numSamples; start += convolutionBlock)
+    for (int start = 0; start < numSamples; start += chunkSize)
     {
         // Each chunk reads the modulation from its own place in the block.
         auto chunkInputs = in;
         for (auto*& b : chunkInputs.buffer)
             if (b != nullptr)
                 b += start;
-        processChunk (left + start, right + start, juce::jmin (convolutionBlock, numSamples - start),
-                      chunkInputs);
+        processChunk (left + start, right + start, juce::jmin (chunkSize, numSamples - start), chunkInputs);
     }
 }
 
@@ -180,8 +204,7 @@ void ConvolutionReverb::processChunk (float* left, float* right, int numSamples,
     if (blendAmount > 0.0f)
         embedded.process (channel0, channel1, numSamples);
 
-    juce::dsp::AudioBlock<float> block (workChannels, 1, (size_t) numSamples);
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    convolution.process (channel0, channel0, numSamples);
 
     const float tL = (float) widening.sampleRate * leftTapMs * 0.001f;
     const float tR = (float) widening.sampleRate * rightTapMs * 0.001f;

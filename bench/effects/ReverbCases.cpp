@@ -77,9 +77,7 @@ struct ConvolverRig
         if (response.getSize() == 0)
             reverb.loadImpulseResponse (juce::File(), false, 0);
         else
-            reverb.convolution.loadImpulseResponse (
-                response.getData(), response.getSize(), juce::dsp::Convolution::Stereo::no,
-                juce::dsp::Convolution::Trim::yes, 0, juce::dsp::Convolution::Normalise::yes);
+            reverb.loadImpulseResponse (response);
     }
 
     void startSwitching()
@@ -113,9 +111,8 @@ tavori::bench::BlockProcess makeConvolver (double rate, int block, double modula
         rig->responses[0] = makeResponse (seconds);
     rig->load (rig->responses[0]);
     rig->reverb.prepare (rate, block, 2);
-    // JUCE's own prepare builds the posted response now, before any timing.
-    rig->reverb.convolution.prepare (
-        { rate, (juce::uint32) juce::jmin (block, ConvolutionReverb::headSize), 1 });
+    // The response is built before any timing; the first block takes it over.
+    rig->reverb.waitUntilLoaded (120000);
     setUp (rig->reverb, rate, modulation);
     rig->reverb.isOn = true;
     if (switchTo < 0.0)

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -50,8 +54,10 @@ struct Fixture
         EXPECT_TRUE (writeResponse (file, response));
         reverb.loadImpulseResponse (file, false, 0);
         reverb.prepare (44100.0, 512, 2);
-        // JUCE's own prepare runs the posted load at once.
-        reverb.convolution.prepare ({ 44100.0, 512, 1 });
+        // Built on the loader's thread; the next block takes it over.
+        EXPECT_TRUE (reverb.waitUntilLoaded (60000));
+        std::vector<float> l (64), r (64);
+        reverb.process (l.data(), r.data(), 64);
     }
 
     void setUp (float mix, float width, double modulation = 0.0)
@@ -290,4 +296,154 @@ TEST (ConvolutionReverb, AFileLoadsOnTheConvolutionsThreadWhileBlocksRun)
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     EXPECT_GT (f.reverb.convolution.getCurrentIRSize(), 4000);
+}
+
+namespace
+{
+// A response of the given length as a WAV file's image.
+juce::MemoryBlock responseImage (const std::vector<float>& samples)
+{
+    juce::AudioBuffer<float> buffer (1, (int) samples.size());
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+        buffer.setSample (0, i, samples[(size_t) i]);
+    juce::MemoryBlock data;
+    {
+        auto* stream = new juce::MemoryOutputStream (data, false);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, 44100.0, 1, 24, {}, 0));
+        EXPECT_NE (writer, nullptr);
+        if (writer != nullptr)
+            writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+    return data;
+}
+} // namespace
+
+// One thread plays while another swaps responses (images, a file, the
+// built-in one) many times; the reverb is destroyed right after the last
+// swap, while its loader may still be reading. The images are the caller's
+// and die with it: the loader reads its own copy.
+TEST (ConvolutionReverb, SwappingResponsesWhilePlayingIsSafe)
+{
+    TempFolder folder;
+    const auto file = folder.getChildFile ("Swap.wav");
+    ASSERT_TRUE (writeResponse (file, decayingNoise (3000)));
+    for (int round = 0; round < 4; ++round)
+    {
+        auto reverb = std::make_unique<ConvolutionReverb>();
+        reverb->prepare (48000.0, 64, 2);
+        reverb->setMix (0.5f);
+        std::atomic<bool> stop{ false };
+        std::atomic<int> blocks{ 0 };
+        bool finite = true;
+        std::thread audio (
+            [&]
+            {
+                std::vector<float> l (64), r (64);
+                juce::Random random (round);
+                while (!stop)
+                {
+                    for (int i = 0; i < 64; ++i)
+                        l[(size_t) i] = r[(size_t) i] = random.nextFloat() - 0.5f;
+                    reverb->process (l.data(), r.data(), 64);
+                    for (int i = 0; i < 64; ++i)
+                        finite = finite && std::isfinite (l[(size_t) i]) && std::isfinite (r[(size_t) i]);
+                    ++blocks;
+                }
+            });
+        for (int swap = 0; swap < 40; ++swap)
+        {
+            {
+                const auto image = responseImage (decayingNoise (500 + 997 * (swap % 7)));
+                if (swap % 5 == 3)
+                    reverb->loadImpulseResponse (file, false, 0);
+                else if (swap % 5 == 4)
+                    reverb->loadImpulseResponse (juce::File(), false, 0);
+                else
+                    reverb->loadImpulseResponse (image);
+            }
+            // Some swaps land at once, some while the previous is building.
+            const int until = blocks + swap % 3;
+            while (blocks < until)
+                std::this_thread::yield();
+        }
+        // The last one asked for is the one that plays.
+        ImpulseResponseLoader::Source last;
+        last.data = std::make_shared<const juce::MemoryBlock> (responseImage (decayingNoise (1234)));
+        reverb->loadImpulseResponse (*last.data);
+        ASSERT_TRUE (reverb->waitUntilLoaded (60000));
+        const int after = blocks + 2;
+        while (blocks < after)
+            std::this_thread::yield();
+        stop = true;
+        audio.join();
+        EXPECT_TRUE (finite);
+        EXPECT_EQ (reverb->convolution.getCurrentIRSize(),
+                   ImpulseResponseLoader::readResponse (last, 48000.0).getNumSamples());
+        reverb->loadImpulseResponse (responseImage (decayingNoise (4321)));
+        reverb.reset();
+    }
+}
+
+// The same response again builds nothing; another file, the same file
+// changed, another size asked for or another rate builds it again.
+TEST (ConvolutionReverb, AResponseIsBuiltAgainOnlyWhenItsSourceOrTheRateChanges)
+{
+    Fixture f (decayingNoise (2000));
+    const auto other = f.folder.getChildFile ("Other.wav");
+    ASSERT_TRUE (writeResponse (other, decayingNoise (1500)));
+    struct Step
+    {
+        std::function<void()> action;
+        bool builds;
+    };
+    const Step steps[] = {
+        { [&] { f.reverb.loadImpulseResponse (f.file, false, 0); }, false },
+        { [&] { f.reverb.prepare (44100.0, 256, 2); }, false },
+        { [&] { f.reverb.loadImpulseResponse (other, false, 0); }, true },
+        { [&] { f.reverb.loadImpulseResponse (other, false, 0); }, false },
+        { [&] { f.reverb.loadImpulseResponse (other, false, 1000); }, true },
+        { [&] { f.reverb.loadImpulseResponse (f.file, false, 0); }, true },
+        { [&]
+          {
+              ASSERT_TRUE (writeResponse (f.file, decayingNoise (2500)));
+              f.file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::hours (1));
+              f.reverb.loadImpulseResponse (f.file, false, 0);
+          },
+          true },
+        { [&] { f.reverb.prepare (48000.0, 512, 2); }, true },
+        { [&] { f.reverb.loadImpulseResponse (juce::File(), false, 0); }, true },
+        { [&] { f.reverb.loadImpulseResponse (f.folder.getChildFile ("Missing.wav"), false, 0); }, false },
+    };
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        SCOPED_TRACE (i);
+        const int before = f.reverb.responsesBuilt;
+        steps[i].action();
+        EXPECT_EQ (f.reverb.responsesBuilt, before + (steps[i].builds ? 1 : 0));
+    }
+    ASSERT_TRUE (f.reverb.waitUntilLoaded (60000));
+}
+
+// Until the first response is in the wet path is silent: a fresh reverb is
+// never louder than the dry signal, whatever the mix.
+TEST (ConvolutionReverb, BeforeItsResponseIsInTheReverbPlaysOnlyTheDrySignal)
+{
+    for (float mix : { 0.5f, 1.0f })
+    {
+        ConvolutionReverb reverb;
+        reverb.prepare (48000.0, 64, 2);
+        reverb.setMix (mix);
+        std::vector<float> l (64), r (64);
+        noise (l, r, 9);
+        const auto l0 = l, r0 = r;
+        reverb.process (l.data(), r.data(), 64);
+        if (reverb.convolution.getCurrentIRSize() == 0)
+            for (size_t i = 0; i < l.size(); ++i)
+            {
+                ASSERT_LE (std::abs (l[i]), std::abs (l0[i])) << i;
+                ASSERT_LE (std::abs (r[i]), std::abs (r0[i])) << i;
+            }
+        ASSERT_TRUE (reverb.waitUntilLoaded (60000));
+    }
 }

@@ -3,6 +3,7 @@
 // MIDI file rendered through the offline renderer.
 #include "processor/ProcessorFixture.h"
 
+#include "Identifiers.h"
 #include "offline_renderer/OfflineRenderer.h"
 #include "offline_renderer/RenderCommand.h"
 #include "starter_library/StarterLibraryWriter.h"
@@ -341,3 +342,68 @@ INSTANTIATE_TEST_SUITE_P (
                std::to_string ((int) test.param.sampleRate) + "_" + std::to_string (test.param.blockSize);
     });
 } // namespace
+
+// The convolution reverb through the renderer: a note held half a second and
+// four seconds of tail, three times. The response is in before the first
+// block and nothing loads it again, so the renders agree to the byte and the
+// tail dies away smoothly.
+TEST_F (StarterEndToEndTest, AConvolverTailRendersTheSameEveryTimeAndDiesAwaySmoothly)
+{
+    const auto preset = temp.getChildFile ("Convolver Tines.tavoriPreset");
+    {
+        auto& p = build();
+        OfflineRenderer renderer (p);
+        ASSERT_TRUE (
+            renderer.loadPreset (dataFolder().getChildFile ("Presets/ALL/Keys/Soft Tines.tavoriPreset"))
+                .wasOk());
+        setRanged (REVERB_ONOFF, 1.0f);
+        setRanged (REVERB_ALGORITHM, 4.0f); // "Convolver"
+        setRanged (REVERB_MIX, 1.0f);       // the reverb alone, so the tail is all of it
+        ASSERT_TRUE (p.state.savePreset (preset));
+    }
+    const auto midiFile = temp.getChildFile ("note.mid");
+    ASSERT_TRUE (writeMidiFile (midiFile, { { 60, 0.0, 0.5 } }));
+    OfflineRenderer::Settings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 64;
+    settings.tailSeconds = 4.0;
+
+    const auto first = render (preset, midiFile, settings);
+    for (int run = 1; run < 3; ++run)
+    {
+        const auto again = render (preset, midiFile, settings);
+        ASSERT_EQ (again.getNumSamples(), first.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (again.getReadPointer (ch), first.getReadPointer (ch),
+                                    sizeof (float) * (size_t) first.getNumSamples()),
+                       0)
+                << "run " << run << ", channel " << ch;
+    }
+
+    // From the note's end: no 20 ms window more than 12 dB below the one
+    // before it while that one is above -70 dBFS.
+    const auto window = (int) (0.02 * settings.sampleRate);
+    const auto level = [&] (int start)
+    {
+        double sum = 0.0;
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = start; i < start + window; ++i)
+                sum += (double) first.getSample (ch, i) * first.getSample (ch, i);
+        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-30);
+    };
+    int audible = 0;
+    double previous = level ((int) (0.5 * settings.sampleRate));
+    for (int start = (int) (0.5 * settings.sampleRate) + window; start + window <= first.getNumSamples();
+         start += window)
+    {
+        const double current = level (start);
+        if (previous > -70.0)
+        {
+            ++audible;
+            ASSERT_GT (current, previous - 12.0) << "at " << (double) start / settings.sampleRate << " s";
+        }
+        previous = current;
+    }
+    // The tail sounds for seconds, so the check covered it.
+    EXPECT_GT (audible * window, (int) settings.sampleRate);
+}

@@ -1,5 +1,6 @@
 #include "offline_renderer/OfflineRenderer.h"
 
+#include "ConvolutionReverb.h"
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
 #include "PluginProcessor.h"
@@ -23,6 +24,21 @@ bool isIdle (const Wave& wave)
     // The end-of-load call reaches the listeners through an async update.
     return !wave.isBusy() && !wave.isUpdatePending();
 }
+
+bool isIdle (TavoriAudioProcessor& processor)
+{
+    if (!isIdle (processor.instrumentWave) || !isIdle (processor.sampleLayerWave) ||
+        !isIdle (processor.releaseSampleWave))
+        return false;
+    // The response an instrument load or a rate change asked for, so that
+    // the first block starts with it.
+    const auto* reverb = processor.effectRack.reverb;
+    const auto* convolver =
+        reverb != nullptr
+            ? dynamic_cast<const ConvolutionReverb*> (reverb->getAlgorithm (tessan::MultiReverb::convolver))
+            : nullptr;
+    return convolver == nullptr || !convolver->isLoading();
+}
 } // namespace
 
 OfflineRenderer::OfflineRenderer (TavoriAudioProcessor& processorToDrive)
@@ -33,12 +49,7 @@ OfflineRenderer::OfflineRenderer (TavoriAudioProcessor& processorToDrive)
 bool OfflineRenderer::waitForLoads (int timeoutMs) const
 {
     const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    const auto idle = [this]
-    {
-        return isIdle (processor.instrumentWave) && isIdle (processor.sampleLayerWave) &&
-               isIdle (processor.releaseSampleWave);
-    };
-    while (!idle())
+    while (!isIdle (processor))
     {
         if (juce::Time::getMillisecondCounterHiRes() >= end)
             return false;
@@ -147,6 +158,13 @@ juce::Result OfflineRenderer::render (const MidiPhrase& phrase, const Settings& 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
+    // Every background load ends before the first block, so a render never
+    // depends on when one lands.
+    if (!waitForLoads (120000))
+    {
+        processor.releaseResources();
+        return juce::Result::fail ("The impulse response was still loading after 120 seconds.");
+    }
     processor.synth.setRandomSeed (randomSeed);
     processor.stepSequencer.setRandomSeed (randomSeed);
 

@@ -51,8 +51,10 @@ public:
     // Receives each rendered block (two channels); false stops the render.
     using BlockSink = std::function<bool (const juce::AudioBuffer<float>& block)>;
 
-    // Renders the phrase and the tail. Fails for settings out of range, a
-    // render longer than the settings allow, or a sink that stops.
+    // Renders the phrase and the tail, once every background load (samples,
+    // impulse response) has ended. Fails for settings out of range, a render
+    // longer than the settings allow, loads that do not end, or a sink that
+    // stops.
     juce::Result render (const MidiPhrase& phrase, const Settings& settings, const BlockSink& sink);
     juce::Result renderToBuffer (const MidiPhrase& phrase, const Settings& settings,
                                  juce::AudioBuffer<float>& output);
