@@ -213,7 +213,12 @@ struct SynthEngine
     std::unique_ptr<ParameterTables> tables;
     DravikMPESynthesiser synth;
 
-    SynthEngine (Library& library, const Sound& sound, int numVoices, double sampleRate)
+    // asProcessor: the synthesiser set up as the processor sets it up (its
+    // portamento parameter bound, so no glide by default; pitch bend,
+    // pressure and timbre tracked over the channel). Otherwise the setup the
+    // fixed phrases have always used (a half-second glide on each note after
+    // the first), which keeps their renders comparable with earlier builds.
+    SynthEngine (Library& library, const Sound& sound, int numVoices, double sampleRate, bool asProcessor)
     {
         auto& state = processor.state;
         state.matrixState = std::make_unique<tessan::ModulationMatrixState> (processor, *names);
@@ -227,8 +232,17 @@ struct SynthEngine
         synth.setMinimumRenderingSubdivisionSize (128, false);
         synth.setReleaseWave (&library.release);
         synth.setRandomSeed (7);
+        if (asProcessor)
+        {
+            synth.setPitchbendTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+            synth.setPressureTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+            synth.setTimbreTrackingMode (juce::MPEInstrument::allNotesOnChannel);
+        }
         synth.bindState (state);
         synth.bindVoiceParameters (&state);
+        if (asProcessor)
+            state.bindToFunction (
+                PORTAMENTO, [this] (float v) { synth.portamentoTime = v; }, true);
         for (int i = 0; i < numVoices; ++i)
             synth.addVoice (
                 new DravikVoice (state, library.sampleLayer, library.instrument, library.release));
@@ -294,7 +308,7 @@ struct RenderClock
 Figures runSynth (Library& library, const Sound& sound, int numNotes, double sampleRate, int blockSize,
                   double seconds)
 {
-    SynthEngine engine (library, sound, juce::jmax (numNotes, 48), sampleRate);
+    SynthEngine engine (library, sound, juce::jmax (numNotes, 48), sampleRate, true);
     juce::MidiBuffer start;
     for (int n = 0; n < numNotes; ++n)
         start.addEvent (juce::MidiMessage::noteOn (1, noteFor (n), (juce::uint8) 100), 0);
@@ -498,7 +512,7 @@ void printTable (const std::vector<Case>& cases, bool processor)
 // Fixed phrases for comparing two builds sample for sample.
 bool dumpPhrase (Library& library, const Sound& sound, double rate, int blockSize, const juce::File& file)
 {
-    SynthEngine engine (library, sound, 24, rate);
+    SynthEngine engine (library, sound, 24, rate, false);
     const int total = (int) (2.5 * rate);
     const auto at = [rate] (double seconds) { return (int) (seconds * rate); };
     juce::MidiBuffer events;

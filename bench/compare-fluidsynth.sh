@@ -2,16 +2,20 @@
 # Times FluidSynth (Debian's fluidsynth with fluid-soundfont-gm, installed when
 # missing) as a peer and prints, in the same run, its cost per voice-sample at
 # 128 held voices and 48 kHz beside this engine's, and the ratio.
-#   bench/compare-fluidsynth.sh [BUILD_DIR] [SECONDS] [RUNS]
+#   bench/compare-fluidsynth.sh [BUILD_DIR] [SECONDS] [ROUNDS]
 # FluidSynth renders a MIDI file of held notes of a sustained, looping patch
 # with -F (as fast as it can): 64 notes of the drawbar organ, each a stereo
 # pair of mono voices, so 128 voices (its own count is checked first). Its
 # user time with no note held is taken off, as the engine benchmark takes off
 # its own fixed cost. One of our voices plays a stereo sample, so the per-note
 # figure (two of its voices) is printed too.
+# On a shared machine the load drifts: each round runs FluidSynth (held and
+# silent) and one engine run in a shuffled order, each round gives its own
+# ratios, and the medians of those are printed. The summary also holds 128
+# heavy voices at 48 kHz in 64-sample blocks against their deadline.
 set -euo pipefail
 
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 seconds=${2:-10}
 runs=${3:-5}
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
@@ -27,10 +31,10 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work" "$soundfont" "$seconds" "$runs" <<'PY'
+python3 - "$work" "$soundfont" "$seconds" "$runs" "$build" <<'PY'
 import os, resource, statistics, struct, subprocess, sys
 
-work, soundfont, seconds, runs = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
+work, soundfont, seconds, runs, build = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 rate = 48000
 # Program 16 (drawbar organ, 0-based): a looping stereo pair per note that
 # sounds for as long as the key is held.
@@ -88,25 +92,57 @@ print(f"fluidsynth: {notes} held notes of program {program} sound as {voices} vo
 if voices <= 0:
     sys.exit("fluidsynth did not report its voices")
 
-held, silent = [], []
-for _ in range(runs):
-    held.append(user_time(notes))
-    silent.append(user_time(0))
-net = statistics.median(held) - statistics.median(silent)
-cost = net / (voices * seconds * rate) * 1e9
-print(f"fluidsynth: {voices} voices at {rate} Hz, {seconds:.0f} s, {runs} runs: "
-      f"{statistics.median(held):.3f} s user, {statistics.median(silent):.3f} s with no note")
-print(f"fluidsynth ns/voice-sample: {cost:.2f} (ns per held stereo note: {net / (notes * seconds * rate) * 1e9:.2f})")
-with open(os.path.join(work, "fluid.txt"), "w") as f:
-    f.write(f"{cost}\n")
+import random, re
+
+def engine_run():
+    out = subprocess.run([os.path.join(build, "bench", "EngineBenchmark"), "--notes", "48,128", "--rates", "48000",
+                          "--blocks", "64,512", "--runs", "1", "--no-processor"], check=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    figures = {}
+    for line in out.splitlines():
+        f = line.split()
+        # sound notes rate block voices xrealtime %core ns/voice-sample worst/dead active
+        if len(f) >= 10 and f[0] in ("heavy", "plain") and f[1].isdigit():
+            figures[(f[0], int(f[1]), int(f[3]))] = (float(f[7]), float(f[6]), float(f[8]))
+    if not figures:
+        sys.exit("the engine benchmark printed no figures")
+    return figures
+
+random.seed()
+fluid_costs, engine_rounds = [], []
+for r in range(runs):
+    steps = ["held", "silent", "engine"]
+    random.shuffle(steps)
+    times = {}
+    for step in steps:
+        times[step] = engine_run() if step == "engine" else user_time(notes if step == "held" else 0)
+    cost = (times["held"] - times["silent"]) / (voices * seconds * rate) * 1e9
+    fluid_costs.append(cost)
+    engine_rounds.append(times["engine"])
+    print(f"round {r + 1} of {runs} ({', '.join(steps)}): fluidsynth {cost:.2f} ns/voice-sample, "
+          f"{times['held']:.3f} s user held, {times['silent']:.3f} s silent; engine heavy 48 voices "
+          f"{times['engine'].get(('heavy', 48, 512), (float('nan'),))[0]:.1f} ns", flush=True)
+
+median = statistics.median
+print()
+print(f"fluidsynth: {voices} voices at {rate} Hz, {seconds:.0f} s, median of {runs} rounds: "
+      f"{median(fluid_costs):.2f} ns/voice-sample (ns per held stereo note: {2 * median(fluid_costs):.2f})")
+print()
+print("ratio to FluidSynth at 48 kHz, 512-sample blocks (median of the per-round ratios of engine "
+      "ns/voice-sample to FluidSynth's):")
+for sound in ("heavy", "plain"):
+    for n in (48, 128):
+        key = (sound, n, 512)
+        if not all(key in e for e in engine_rounds):
+            continue
+        ns = [e[key][0] for e in engine_rounds]
+        ratios = [e[key][0] / c for e, c in zip(engine_rounds, fluid_costs)]
+        print(f"  {sound:5s} {n:3d} voices: {median(ns):7.1f} ns against {median(fluid_costs):.2f} ns: "
+              f"{median(ratios):.2f}x (rounds {min(ratios):.2f}x..{max(ratios):.2f}x)")
+key = ("heavy", 128, 64)
+if all(key in e for e in engine_rounds):
+    worst = [e[key][2] for e in engine_rounds]
+    core = [e[key][1] for e in engine_rounds]
+    print(f"heavy 128 voices at 48 kHz, 64-sample blocks: {median(core):.1f} % of a core, worst block "
+          f"{median(worst):.3f} of its deadline (median of {runs} rounds; inside the deadline below 1)")
 PY
-
-fluid=$(cat "$work/fluid.txt")
-"$build/bench/EngineBenchmark" --notes 48,128 --rates 48000 --blocks 512 --runs "$runs" --no-processor \
-    | tee "$work/engine.txt"
-
-echo
-echo "ratio to FluidSynth at 48 kHz, 512-sample blocks (engine ns/voice-sample / FluidSynth's):"
-awk -v fluid="$fluid" '$1 ~ /^(heavy|plain)$/ && $2 ~ /^[0-9]+$/ {
-    printf "  %-5s %3d voices: %7.1f ns against %.2f ns: %.2fx\n", $1, $2, $8, fluid, $8 / fluid }' \
-    "$work/engine.txt"

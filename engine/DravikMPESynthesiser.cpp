@@ -1,5 +1,7 @@
 #include "DravikMPESynthesiser.h"
 
+#include "LfoRowSum.h"
+
 #include "Identifiers.h"
 #include "audio/PolledFloat.h"
 
@@ -493,85 +495,29 @@ void DravikMPESynthesiser::renderGlobalSources (int first, int end)
     if (!lfosRun)
         return;
 
-    bool oscMode[numLfos];
-    float octave[numLfos], ratePitch[numLfos];
+    static_assert (lfoLanes[0] == LfoRowSum::lanes[0] && lfoLanes[1] == LfoRowSum::lanes[1]);
+    LfoRowSum::Lfo lfos[numLfos];
+    float* outputs[numLfos] = { lfo1Buffer, lfo2Buffer };
+    const bool levelModulated[numLfos] = { lfo1LevelModulated, lfo2LevelModulated };
     for (int k = 0; k < numLfos; ++k)
     {
-        oscMode[k] = lfoOscillatorMode[k].load (std::memory_order_relaxed);
-        octave[k] = lfoOctaveOffset[k].load (std::memory_order_relaxed);
-        ratePitch[k] = lfoRatePitch[k].load (std::memory_order_relaxed);
+        lfos[k].output = outputs[k];
+        lfos[k].speed = speedBuffers[k];
+        lfos[k].levelScale = levelModulated[k] ? levelBuffers[k] : nullptr;
+        lfos[k].oscillatorMode = lfoOscillatorMode[k].load (std::memory_order_relaxed);
+        lfos[k].octave = lfoOctaveOffset[k].load (std::memory_order_relaxed);
+        lfos[k].ratePitch = lfoRatePitch[k].load (std::memory_order_relaxed);
     }
 
     // The rows summed per sample, resolved once for the sub-block, in row order.
-    struct Row
-    {
-        float* dest;
-        const float* source;
-        float amount;
-        int index;
-    };
-    Row rows[std::tuple_size<decltype (lfoRows)>::value];
+    LfoRowSum rowSum;
     for (int r = 0; r < numLfoRows; ++r)
     {
         const auto* row = lfoRows[(size_t) r];
-        rows[r] = { matrix->getDestinationBuffer (row->dest), sources[row->source], row->modAmt, row->dest };
+        rowSum.addRow (matrix->getDestinationBuffer (row->dest), sources[row->source], row->modAmt,
+                       row->dest);
     }
-    float* const scaled1 = lfo1LevelModulated ? levelBuffers[0] : nullptr;
-    float* const scaled2 = lfo2LevelModulated ? levelBuffers[1] : nullptr;
-
-    // The speed of the previous sample: that sample's sums came before it.
-    const auto setPitch = [&] (int j)
-    {
-        const int previous = juce::jmax (j, 1) - 1;
-        for (int k = 0; k < numLfos; ++k)
-        {
-            const float speed = speedBuffers[k] != nullptr ? speedBuffers[k][previous] : 0.0f;
-            lfoOscillator.pitch[lfoLanes[k]] =
-                oscMode[k] ? speed + noteNumberBuffer[j] + octave[k] : (1.0f - 2.0f * speed) * ratePitch[k];
-        }
-    };
-
-    // The oscillator takes the pitch up once every 33 steps, and only there can
-    // a sum reach back into it: each stretch between two such steps is stepped
-    // first, then summed and scaled, the same operations on the same values as
-    // sample by sample. Only the lanes of LFO 1 and 2 are read.
-    static_assert (lfoLanes[1] + 1 == lfoLanes[0]);
-    lfoOscillator.beginBlock();
-    for (int from = first; from < end;)
-    {
-        const int to = juce::jmin (end, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
-        if (lfoOscillator.updateCounter == 0)
-            setPitch (from);
-        for (int j = from; j < to; ++j)
-        {
-            lfoOscillator.nextSamplesOfLanes<lfoLanes[1], 2>();
-            lfo1Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[0]];
-            lfo2Buffer[j] = lfoOscillator.smoothedOutput[lfoLanes[1]];
-        }
-        for (int r = 0; r < numLfoRows; ++r)
-        {
-            float* dest = rows[r].dest;
-            const float* source = rows[r].source;
-            const float amount = rows[r].amount;
-            for (int j = from; j < to; ++j)
-                dest[j] += amount * source[j];
-        }
-        if (scaled1 != nullptr)
-            for (int j = from; j < to; ++j)
-                lfo1Buffer[j] *= scaled1[j];
-        if (scaled2 != nullptr)
-            for (int j = from; j < to; ++j)
-                lfo2Buffer[j] *= scaled2[j];
-        from = to;
-    }
-    lfoOscillator.endBlock();
-    // The pitch is left as the last sample sets it.
-    if (numSamples > 0)
-        setPitch (end - 1);
-
-    if (values != nullptr && numSamples > 0)
-        for (int r = 0; r < numLfoRows; ++r)
-            tessan::PolledFloat::write (&values[rows[r].index], rows[r].dest[end - 1]);
+    rowSum.render (lfoOscillator, lfos, noteNumberBuffer, first, end, values);
 }
 
 void DravikMPESynthesiser::sumGlobalDestinations (int first, int, int numSamples)

@@ -1,5 +1,6 @@
 #include "DravikVoice.h"
 
+#include "LfoRowSum.h"
 #include "WaveChannels.h"
 
 #include "Identifiers.h"
@@ -12,12 +13,8 @@
 
 namespace
 {
-constexpr int lfo1Lane = 3;
-constexpr int lfo2Lane = 2;
-constexpr int lfoLanes[2] = { lfo1Lane, lfo2Lane };
+constexpr auto& lfoLanes = LfoRowSum::lanes;
 constexpr float mpeFullScale = 16383.0f;
-// More than the matrix has rows.
-constexpr int maxLfoRows = 64;
 
 // Modulation destinations the voice computes itself.
 constexpr int destAmpAttack = 1;
@@ -954,91 +951,35 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         const float* speed2 = destination (destLfo2Speed);
         float* level1 = destination (destLfo1Level);
         float* level2 = destination (destLfo2Level);
-        const float* speedMods[2] = { speed1, speed2 };
         float* lfoBuffers[2] = { lfo1Buffer, lfo2Buffer };
-        bool oscMode[2], retrigger[2];
-        float octave[2], rate[2];
+        bool retrigger[2];
+        LfoRowSum::Lfo lfos[2];
         for (int k = 0; k < 2; ++k)
         {
-            oscMode[k] = relaxed (lfoOscillatorMode[k]);
             retrigger[k] = relaxed (lfoRetrigger[k]);
-            octave[k] = relaxed (lfoOctave[k]);
-            rate[k] = relaxed (lfoPitch[k]);
+            lfos[k].output = lfoBuffers[k];
+            lfos[k].oscillatorMode = relaxed (lfoOscillatorMode[k]);
+            lfos[k].octave = relaxed (lfoOctave[k]);
+            lfos[k].ratePitch = relaxed (lfoPitch[k]);
         }
+        lfos[0].speed = speed1;
+        lfos[1].speed = speed2;
+        lfos[0].levelScale = lfo1LevelModulated ? level1 : nullptr;
+        lfos[1].levelScale = lfo2LevelModulated ? level2 : nullptr;
 
         // The rows summed per sample, resolved once for the block, in row order.
-        struct LfoRow
-        {
-            float* dest;
-            const float* source;
-            float amount;
-            int index;
-        };
-        LfoRow rows[maxLfoRows];
-        int numRows = 0;
+        LfoRowSum lfoRowSum;
         for (auto* row : modulationMatrix->connections)
         {
             if (!row->enabled || !modulationMatrix->isLfoDestination (row->dest))
                 continue;
             float* d = destination (row->dest);
             const float* src = juce::isPositiveAndBelow (row->source, 9) ? sources[row->source] : nullptr;
-            if (d == nullptr || src == nullptr || numRows == maxLfoRows)
+            if (d == nullptr || src == nullptr)
                 continue;
-            rows[numRows++] = { d, src, row->modAmt, row->dest };
+            lfoRowSum.addRow (d, src, row->modAmt, row->dest);
         }
-        float* const scaled1 = lfo1LevelModulated ? level1 : nullptr;
-        float* const scaled2 = lfo2LevelModulated ? level2 : nullptr;
-
-        // The pitch of sample i, from the speed sums of the sample before.
-        const auto setPitch = [&] (int i)
-        {
-            const int prev = juce::jmax (i, 1) - 1;
-            for (int k = 0; k < 2; ++k)
-            {
-                const float a = speedMods[k] != nullptr ? speedMods[k][prev] : 0.0f;
-                lfoOscillator.pitch[lfoLanes[k]] =
-                    oscMode[k] ? pitchBuffer[i] + a + octave[k] : (1.0f - 2.0f * a) * rate[k];
-            }
-        };
-
-        // The oscillator takes the pitch up once every 33 steps, and only there
-        // can a sum reach back into it. So each stretch between two such steps
-        // is stepped first, then summed and scaled: the same operations on the
-        // same values as sample by sample. The voice reads LFO 1 and 2 only.
-        static_assert (lfo2Lane + 1 == lfo1Lane);
-        lfoOscillator.beginBlock();
-        for (int from = s; from < e;)
-        {
-            const int to = juce::jmin (e, from + juce::jmax (1, 33 - lfoOscillator.updateCounter));
-            if (lfoOscillator.updateCounter == 0)
-                setPitch (from);
-            for (int i = from; i < to; ++i)
-            {
-                lfoOscillator.nextSamplesOfLanes<lfo2Lane, 2>();
-                lfo1Buffer[i] = lfoOscillator.smoothedOutput[lfo1Lane];
-                lfo2Buffer[i] = lfoOscillator.smoothedOutput[lfo2Lane];
-            }
-            for (int r = 0; r < numRows; ++r)
-            {
-                float* d = rows[r].dest;
-                const float* src = rows[r].source;
-                const float amount = rows[r].amount;
-                for (int i = from; i < to; ++i)
-                    d[i] += amount * src[i];
-            }
-            if (scaled1 != nullptr)
-                for (int i = from; i < to; ++i)
-                    lfo1Buffer[i] *= scaled1[i];
-            if (scaled2 != nullptr)
-                for (int i = from; i < to; ++i)
-                    lfo2Buffer[i] *= scaled2[i];
-            from = to;
-        }
-        lfoOscillator.endBlock();
-        // The pitch is left as the last sample sets it.
-        setPitch (e - 1);
-        for (int r = 0; r < numRows; ++r)
-            tessan::PolledFloat::write (&matrixState.destinationValues[rows[r].index], rows[r].dest[e - 1]);
+        lfoRowSum.render (lfoOscillator, lfos, pitchBuffer, s, e, matrixState.destinationValues);
 
         // A free-running LFO is the synthesiser's shared one.
         const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
