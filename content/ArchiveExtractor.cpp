@@ -201,7 +201,7 @@ juce::Result ArchiveExtractor::extractEntry (juce::ZipFile& zip, const ZipDirect
         if (out.failedToOpen())
             return juce::Result::fail ("Cannot write " + target.getFullPathName());
         // Never more than the entry says, and every byte through the checksum.
-        const auto expected = directory.entries[(size_t) index];
+        const auto& expected = directory.entries[(size_t) index];
         juce::HeapBlock<char> buffer (65536);
         juce::int64 written = 0;
         uLong crc = crc32 (0L, Z_NULL, 0);

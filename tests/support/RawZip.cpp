@@ -20,7 +20,9 @@ RawZip& RawZip::add (const char* name, const juce::MemoryBlock& data)
 {
     Entry entry;
     entry.name.append (name, strlen (name));
-    entry.data = data;
+    // JUCE's MemoryBlock assignment copies from a null pointer when empty.
+    if (data.getSize() > 0)
+        entry.data = data;
     entries.push_back (std::move (entry));
     return *this;
 }
