@@ -3,8 +3,9 @@ function(tavori_set_warnings target)
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
         -Wno-unused-parameter
-        # GCC 12 misreads the iterator bookkeeping in juce::ListenerList.
-        -Wno-dangling-pointer)
+        # GCC 12 misreads the iterator bookkeeping in juce::ListenerList
+        # (clang, for the fuzz targets, has no such warning).
+        $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 endfunction()
 
 # A layer library: every .cpp under its folder, headers found from the folder

@@ -63,7 +63,7 @@ ContentSettings ContentSettings::read (const juce::File& dataFolder)
     const auto file = dataFolder.getChildFile ("Settings.txt");
     if (!file.existsAsFile())
         return settings;
-    const auto xml = tessan::SafeXmlParser::parse (file).element;
+    const auto xml = tessan::SafeXmlParser::parse (file, tessan::SafeXmlParser::maxSmallFileBytes).element;
     if (xml == nullptr)
         return settings;
 

@@ -2,6 +2,8 @@
 
 #include "ArchiveExtractor.h"
 
+#include "state/SafeXmlParser.h"
+
 namespace
 {
 // An empty ZIP archive is only its end record; anything else without
@@ -12,6 +14,25 @@ bool isEmptyZip (const juce::File& file)
     if (in.failedToOpen() || in.getTotalLength() < 22)
         return false;
     return in.readInt() == 0x06054b50;
+}
+// The "Init" preset is loaded at every start: a package's copy must parse.
+juce::Result checkInitPreset (juce::ZipFile& zip, const juce::String& dataName)
+{
+    const auto initName = dataName + "/Presets/Init.tessan";
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+    {
+        const auto* entry = zip.getEntry (i);
+        if (entry->filename.replaceCharacter ('\\', '/') != initName)
+            continue;
+        juce::MemoryBlock data;
+        std::unique_ptr<juce::InputStream> in (zip.createStreamForEntry (i));
+        if (in != nullptr && entry->uncompressedSize <= tessan::SafeXmlParser::maxDocumentBytes)
+            in->readIntoMemoryBlock (data, (ssize_t) entry->uncompressedSize);
+        const auto parsed = tessan::SafeXmlParser::parse (data.getData(), data.getSize());
+        if (parsed.element == nullptr)
+            return juce::Result::fail ("The package's preset " + initName + " is damaged: " + parsed.error);
+    }
+    return juce::Result::ok();
 }
 } // namespace
 
@@ -112,6 +133,17 @@ TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const
     }
 
     const auto dataName = request.dataFolder.getFileName();
+    ZipDirectory directory;
+    auto checked = ArchiveExtractor::checkArchive (request.package, zip, request.instrumentFolder, directory);
+    if (checked.wasOk() && dataName.isNotEmpty())
+        checked = checkInitPreset (zip, dataName);
+    if (checked.failed())
+    {
+        report.errors.add (checked.getErrorMessage());
+        progress = 1.0;
+        return report;
+    }
+
     int toInstall = 0;
     for (int i = 0; i < n; ++i)
         if (!zip.getEntry (i)->filename.contains ("__MACOSX"))
@@ -136,9 +168,10 @@ TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const
             if (isData && rest.isEmpty())
                 result = request.dataFolder.createDirectory();
             else if (isData)
-                result = ArchiveExtractor::extractEntry (zip, i, rest, request.dataFolder, true);
+                result = ArchiveExtractor::extractEntry (zip, directory, i, rest, request.dataFolder, true);
             else
-                result = ArchiveExtractor::extractEntry (zip, i, name, request.instrumentFolder, true);
+                result =
+                    ArchiveExtractor::extractEntry (zip, directory, i, name, request.instrumentFolder, true);
             if (result.failed())
                 report.errors.add (result.getErrorMessage());
             progress = juce::jmin (1.0, progress.load() + step);

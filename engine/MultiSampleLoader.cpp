@@ -80,8 +80,12 @@ juce::ThreadPoolJob::JobStatus MultiSampleLoader::runJob()
     }
 
     bool anyLoaded = false;
+    juce::StringArray problems;
     for (auto* child : newChildren)
+    {
         anyLoaded = anyLoaded || child->buffer != nullptr;
+        problems.addArray (child->getLoadWarnings());
+    }
 
     std::unique_ptr<juce::AudioBuffer<float>> oldBuffer;
     {
@@ -100,6 +104,7 @@ juce::ThreadPoolJob::JobStatus MultiSampleLoader::runJob()
             w.isMultiSample = !w.children.isEmpty();
         }
         w.isLoading = false;
+        w.loadWarning = problems.joinIntoString ("\n");
     }
     // newChildren now holds the old children (or the failed new ones); they go
     // when this returns, after the replacement.

@@ -1,5 +1,6 @@
 #include "SampleLoader.h"
 
+#include "FlacStreamProbe.h"
 #include "Wave.h"
 
 #include "audio/WavHeaderValidator.h"
@@ -59,7 +60,8 @@ void SampleLoader::load (juce::ThreadPoolJob& controller)
 
     // Read aside: a file that does not load must not take the old sample with it.
     double newSampleRate = w.sampleRate;
-    auto newBuffer = readFile (w.getFile(), newSampleRate, controller);
+    juce::String problem;
+    auto newBuffer = readFile (w.getFile(), newSampleRate, controller, problem);
 
     if (controller.shouldExit())
     {
@@ -83,6 +85,7 @@ void SampleLoader::load (juce::ThreadPoolJob& controller)
         // An instrument whose single-file load failed keeps its children playing.
         if (loaded || w.children.isEmpty())
             w.isMultiSample = false;
+        w.loadWarning = problem;
     }
     oldBuffer.reset();
     w.loadResult = loaded ? Wave::LoadResult::loaded : Wave::LoadResult::failed;
@@ -92,37 +95,56 @@ void SampleLoader::load (juce::ThreadPoolJob& controller)
 }
 
 std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::File& file, double& sampleRate,
-                                                                  juce::ThreadPoolJob& controller)
+                                                                  juce::ThreadPoolJob& controller,
+                                                                  juce::String& problem)
 {
+    const auto path = file.getFullPathName();
+    problem.clear();
+    const auto refuse = [&problem, &path] (const juce::String& why)
+    {
+        problem = "The sample file " + path + " cannot be loaded: " + why + ".";
+        return std::unique_ptr<juce::AudioBuffer<float>>();
+    };
+
     bool isWav = false, isFlac = false;
     const auto format = formatForExtension (file.getFileExtension(), isWav, isFlac);
     if (format == nullptr)
-        return {};
+        return refuse ("it is not a sound file this instrument reads");
 
     auto stream = std::make_unique<juce::FileInputStream> (file);
     if (!stream->openedOk())
-        return {};
+        return refuse (file.exists() ? "it cannot be opened" : "it is missing");
 
     if (isWav && !tessan::WavHeaderValidator::isSafe (*stream))
-        return {};
+        return refuse ("its header is damaged");
     stream->setPosition (0);
 
     const std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr || reader->numChannels < 1)
-        return {};
+        return refuse ("it is damaged or not a sound file");
 
     auto rate = reader->sampleRate;
     if (rate == 0.0)
         rate = 44100.0;
     if (!std::isfinite (rate) || rate < 0.0)
-        return {};
+        return refuse ("its header is damaged");
 
     // Computed in 64 bits: a crafted rate or length must not overflow.
     const auto maxFrames =
         (juce::int64) std::min (rate * maxSeconds, (double) std::numeric_limits<int>::max());
-    auto frames = std::min (reader->lengthInSamples, maxFrames);
+    const auto claimed = reader->lengthInSamples;
+    auto frames = std::min (claimed, maxFrames);
+    bool cutShort = false;
 
-    if (!isFlac)
+    if (isFlac)
+    {
+        // Compressed data may hold many frames per byte, but not without end:
+        // a header claiming more must not make us allocate for it.
+        if (claimed > file.getSize() * maxFlacFramesPerByte)
+            return refuse ("its header claims " + juce::String (claimed) + " frames, more than its " +
+                           juce::String (file.getSize()) + " bytes can hold");
+    }
+    else
     {
         // JUCE's WAV and AIFF readers copy whole frames through a buffer of
         // 5760 bytes and never finish a read when a frame is larger.
@@ -130,15 +152,17 @@ std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::Fi
         const auto bytesPerFrame = (juce::int64) reader->numChannels * bits / 8;
         if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || bytesPerFrame < 1 ||
             bytesPerFrame > maxBytesPerFrame)
-            return {};
+            return refuse ("its sample format is not one this instrument reads");
 
         // Uncompressed data cannot hold more frames than the file has bytes
         // for; a header claiming more must not make us allocate for it.
-        frames = std::min (frames, file.getSize() / bytesPerFrame);
+        const auto held = file.getSize() / bytesPerFrame;
+        cutShort = frames > held;
+        frames = std::min (frames, held);
     }
 
     if (frames < 2)
-        return {};
+        return refuse ("it holds no sound");
 
     std::unique_ptr<juce::AudioBuffer<float>> buffer;
     try
@@ -147,7 +171,7 @@ std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::Fi
     }
     catch (const std::bad_alloc&)
     {
-        return {};
+        return refuse ("there is not enough memory");
     }
     buffer->clear();
 
@@ -157,8 +181,15 @@ std::unique_ptr<juce::AudioBuffer<float>> SampleLoader::readFile (const juce::Fi
             return {};
         const auto count = std::min (framesPerRead, (int) frames - start);
         if (!reader->read (buffer.get(), start, count, start, true, true))
-            return {};
+            return refuse ("it is damaged");
     }
+
+    // JUCE's FLAC reader fills what it cannot decode with silence.
+    if (isFlac && !FlacStreamProbe::holdsFrames (file, frames))
+        cutShort = true;
+    if (cutShort)
+        problem = "The sample file " + path +
+                  " is damaged: it holds less sound than its header says, the rest plays silent.";
 
     if (reader->numChannels == 1)
         buffer->copyFrom (1, 0, *buffer, 0, 0, buffer->getNumSamples());

@@ -51,6 +51,20 @@ void Wave::setOwner (tessan::ZelAudioProcessor* processor)
         suspension = std::make_unique<tessan::SuspensionHolder> (owner->getSuspension());
 }
 
+juce::StringArray Wave::getLoadWarnings() const
+{
+    const juce::ScopedLock sl (lock);
+    auto lines = juce::StringArray::fromLines (loadWarning);
+    lines.removeEmptyStrings();
+    return lines;
+}
+
+void Wave::noteMissingFile (const juce::File& missing)
+{
+    const juce::ScopedLock sl (lock);
+    loadWarning = "The sample file " + missing.getFullPathName() + " cannot be loaded: it is missing.";
+}
+
 juce::File Wave::getFile() const
 {
     const juce::ScopedLock sl (fileLock);
@@ -158,6 +172,7 @@ void Wave::clear()
         numSamples = 0;
         children.swapWith (oldChildren);
     }
+    loadWarning.clear();
 }
 
 void Wave::loadJobEnded()

@@ -71,7 +71,8 @@ public:
     void loadSound (const juce::File& fileToLoad, bool unused = false);
     // Requests an instrument load of a folder; returns at once.
     void loadMultiSample (const juce::File& folder, MultiSampleInfo info);
-    // Frees the sample and the children; the flags, the file and the root note stay.
+    // Frees the sample, the children and the load warnings; the flags, the file
+    // and the root note stay.
     void clear();
 
     void handleAsyncUpdate() override;
@@ -87,6 +88,12 @@ public:
     // The file or folder of the last load request.
     juce::File getFile() const;
     LoadResult getLoadResult() const { return loadResult.load(); }
+    // What the last load found wrong, one line per file naming it: this
+    // Wave's own file, then each child's. Empty after a sound load.
+    juce::StringArray getLoadWarnings() const;
+    // Records, in place of a load, that `missing` (which a preset names) is not
+    // there; the sound loaded before stays.
+    void noteMissingFile (const juce::File& missing);
     // True while a load is queued or running.
     bool isBusy() const;
 
@@ -142,6 +149,8 @@ private:
     juce::CriticalSection lock;
     juce::CriticalSection ownRequestLock;
     std::atomic<LoadResult> loadResult{ LoadResult::none };
+    // Under `lock`.
+    juce::String loadWarning;
     mutable std::atomic<int> openReads{ 0 };
     std::atomic<int> replacements{ 0 };
     SampleLoader sampleLoader{ *this };

@@ -586,6 +586,8 @@ void TavoriAudioProcessor::loadPresetSample (Wave& wave, const juce::String& nam
     const auto file = PresetFilePaths::resolveInside (state.dataFolder, stringValue (locationId));
     if (file.existsAsFile())
         wave.loadSound (file);
+    else if (file != juce::File())
+        wave.noteMissingFile (file);
 }
 
 void TavoriAudioProcessor::loadPresetInstrument()
@@ -726,6 +728,23 @@ void TavoriAudioProcessor::sampleFinishedLoading()
                           ? state.dataFolder.getChildFile ("Impulse Responses").getChildFile (name + ".wav")
                           : juce::File();
     loadImpulseIntoReverb (file, false);
+}
+
+juce::StringArray TavoriAudioProcessor::takeNewSampleWarnings()
+{
+    const Wave* waves[] = { &instrumentWave, &sampleLayerWave, &releaseSampleWave };
+    juce::StringArray warnings;
+    for (const auto* wave : waves)
+    {
+        if (wave->isBusy())
+            return {};
+        warnings.addArray (wave->getLoadWarnings());
+    }
+    const auto text = warnings.joinIntoString ("\n");
+    if (text == shownSampleWarnings)
+        return {};
+    shownSampleWarnings = text;
+    return warnings;
 }
 
 juce::String TavoriAudioProcessor::stringValue (const juce::String& name) const

@@ -71,6 +71,11 @@ public:
     // downloader: nothing.
     void addDownloadManagerListener (ostr::DownloadManager::Listener* listener);
 
+    // Message thread. Once the instrument, atmosphere and release-sample loads
+    // have ended: their warnings (each naming a damaged or missing file) when
+    // they differ from the last ones returned; otherwise nothing.
+    juce::StringArray takeNewSampleWarnings();
+
     // Repeating-key exclusive-or of the text's bytes: the same call scrambles
     // and descrambles. Instrument names use InstrumentNameScramble's key.
     static std::string decrypt (const std::string& text, const std::string& key);
@@ -145,6 +150,8 @@ public:
     void applyMasterChain (float* left, float* right, int numSamples);
 
 private:
+    juce::String shownSampleWarnings;
+
     // One chunk of at most maximumChunkSize samples at `offset` in the device block.
     void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int numSamples,
                        const juce::AudioPlayHead::CurrentPositionInfo& position);

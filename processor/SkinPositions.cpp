@@ -60,7 +60,7 @@ SkinPositions::Margin SkinPositions::readMargin (const juce::XmlElement* positio
     if (positions == nullptr || !positions->hasAttribute (id))
         return m;
     const auto tokens = juce::StringArray::fromTokens (positions->getStringAttribute (id), ",; \t\r\n", "");
-    m.inset = tokens[0].getFloatValue();
+    m.inset = tessan::parseFiniteFloat (tokens[0]);
     m.offset = tessan::parseInt (tokens[1]);
     return m;
 }

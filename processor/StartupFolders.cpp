@@ -35,7 +35,8 @@ StartupFolders::LibraryLocation StartupFolders::locateLibrary (tessan::PluginSta
 
     const auto completion = state.dataFolder.getChildFile ("LibraryDownloadCompleted.xml");
     if (completion.existsAsFile())
-        if (const auto xml = tessan::SafeXmlParser::parse (completion).element)
+        if (const auto xml =
+                tessan::SafeXmlParser::parse (completion, tessan::SafeXmlParser::maxSmallFileBytes).element)
             location.downloadComplete = xml->getBoolAttribute ("Done", false);
 
     const auto locationFile = state.settingsRoot.getChildFile ("Tavori2").getChildFile ("Settings.xml");
@@ -54,7 +55,8 @@ StartupFolders::LibraryLocation StartupFolders::locateLibrary (tessan::PluginSta
         return location;
     }
 
-    const auto xml = tessan::SafeXmlParser::parse (locationFile).element;
+    const auto xml =
+        tessan::SafeXmlParser::parse (locationFile, tessan::SafeXmlParser::maxSmallFileBytes).element;
     if (xml == nullptr || !xml->getBoolAttribute ("UserInstrDir", false))
         return location;
 

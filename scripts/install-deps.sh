@@ -4,7 +4,8 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config ccache lld
           juce-modules-source libjack-jackd2-dev libgtest-dev libgmock-dev
-          libcurl4-gnutls-dev ca-certificates xvfb xauth clang-format openssl)
+          libcurl4-gnutls-dev ca-certificates xvfb xauth clang-format openssl
+          clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

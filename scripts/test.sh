@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: a normal build, then one with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then one with ThreadSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then one with ThreadSanitizer,
+# then each fuzz target for 20 seconds (tests/fuzz/run-fuzzers.sh).
 # TAVORI_TEST_FILTER narrows every pass to the tests matching a ctest regex.
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -40,4 +41,7 @@ if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
     # ThreadSanitizer; the other two passes cover it.
     TAVORI_TEST_EXCLUDE="Starter" TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" \
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
+fi
+if [ "${TAVORI_SKIP_FUZZ:-0}" != 1 ]; then
+    tests/fuzz/run-fuzzers.sh 20
 fi

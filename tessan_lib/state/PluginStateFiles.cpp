@@ -66,7 +66,7 @@ juce::File PluginState::getPluginDataFolder (const juce::String& productName) co
     const auto pointer = settingsRoot.getChildFile (productName + " Data Location.txt");
     if (pointer.existsAsFile())
     {
-        if (const auto xml = SafeXmlParser::parse (pointer).element;
+        if (const auto xml = SafeXmlParser::parse (pointer, SafeXmlParser::maxSmallFileBytes).element;
             xml != nullptr && xml->hasTagName ("Data"))
         {
             const auto location = xml->getStringAttribute ("Location");
@@ -100,7 +100,7 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
         return defaults;
     }
 
-    auto xml = std::move (SafeXmlParser::parse (file).element);
+    auto xml = std::move (SafeXmlParser::parse (file, SafeXmlParser::maxSmallFileBytes).element);
     if (xml != nullptr && xml->hasAttribute ("SkinName"))
         skinName = xml->getStringAttribute ("SkinName");
     return xml;

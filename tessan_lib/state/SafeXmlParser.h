@@ -11,16 +11,31 @@ namespace tessan
 // broken multi-byte sequence at the end of the text walks past the terminator
 // and reads (and corrupts) memory beyond it. Text is therefore checked first:
 // UTF-16 with a byte-order mark is converted, anything else must be valid UTF-8.
+// JUCE's parser also recurses once per nesting level, so deeply nested text
+// overflows the stack: nesting and size are limited before it runs.
 class SafeXmlParser
 {
 public:
+    // Far beyond the deepest file we write (a few levels).
+    static constexpr int maxDepth = 64;
+    // Far beyond the largest preset, state or sequence we write.
+    static constexpr juce::int64 maxDocumentBytes = 16 * 1024 * 1024;
+    // For small files of a few values: settings and location files.
+    static constexpr juce::int64 maxSmallFileBytes = 1024 * 1024;
+
     struct Result
     {
         std::unique_ptr<juce::XmlElement> element;
         juce::String error; // the parser's last error text when there is no element
     };
 
-    static Result parse (const void* data, size_t numBytes);
-    static Result parse (const juce::File& file);
+    // Input longer than `maxBytes` is refused unread.
+    static Result parse (const void* data, size_t numBytes, juce::int64 maxBytes = maxDocumentBytes);
+    static Result parse (const juce::File& file, juce::int64 maxBytes = maxDocumentBytes);
+
+    // The deepest element nesting in `text`, counted the way a parser opens
+    // and closes tags (comments, CDATA, declarations and quoted attribute
+    // values hold no tags); stops counting once past `limit`.
+    static int nestingDepth (const char* text, size_t numBytes, int limit);
 };
 } // namespace tessan

@@ -140,7 +140,7 @@ bool SequencerSteps::loadSequence (const juce::File& file)
     if (file.getFullPathName().isEmpty() || !file.existsAsFile())
         return false;
 
-    const auto document = std::move (SafeXmlParser::parse (file).element);
+    const auto document = std::move (SafeXmlParser::parse (file, SafeXmlParser::maxSmallFileBytes).element);
     if (document == nullptr || !document->getTagName().equalsIgnoreCase ("SeqPreset"))
         return false;
 

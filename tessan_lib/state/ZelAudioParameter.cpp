@@ -2,6 +2,7 @@
 
 #include "state/ParameterType.h"
 #include "state/Rounding.h"
+#include "state/TextNumbers.h"
 #include "ui/PopupDisplayComponent.h"
 
 #include <cmath>
@@ -127,7 +128,7 @@ juce::String ZelAudioParameter::getText (float, int) const
 
 float ZelAudioParameter::getValueForText (const juce::String& text) const
 {
-    return (float) text.getDoubleValue();
+    return parseFiniteFloat (text);
 }
 
 bool ZelAudioParameter::isMetaParameter() const

@@ -96,7 +96,7 @@ void ZelAudioProcessorEditor::initializeEditor (int width, int height, bool fixe
 
     std::unique_ptr<juce::XmlElement> saved;
     if (const auto file = getSizeFile(); file.existsAsFile())
-        saved = std::move (SafeXmlParser::parse (file).element);
+        saved = std::move (SafeXmlParser::parse (file, SafeXmlParser::maxSmallFileBytes).element);
 
     double newScale = scale;
     int newWidth = width / 2;

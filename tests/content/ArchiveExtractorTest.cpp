@@ -1,5 +1,6 @@
 #include "ArchiveExtractor.h"
 #include "support/LoopbackServer.h"
+#include "support/RawZip.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 using tavori::test::LoopbackServer;
+using tavori::test::RawZip;
 using tavori::test::TempFolder;
 
 namespace
@@ -142,4 +144,89 @@ TEST (ArchiveExtractorNames, OnlyPlainNamesAreFolderNames)
         EXPECT_TRUE (ArchiveExtractor::isPlainName (name)) << name;
     for (const auto* name : { "", ".", "..", " ", "a/b", "a\\b", "../x", "c:x", "a\nb" })
         EXPECT_FALSE (ArchiveExtractor::isPlainName (name)) << name;
+}
+
+TEST_F (ArchiveExtractorTest, HostileArchivesAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case
+    {
+        const char* name;
+        RawZip zip;
+        const char* error;
+    };
+    const auto archive = [] (std::initializer_list<const char*> names)
+    {
+        RawZip zip;
+        zip.add ("inst/a.wav", juce::String ("a"));
+        for (const auto* n : names)
+            zip.add (n, juce::String ("x"));
+        return zip;
+    };
+    auto changedByte = archive ({});
+    changedByte.entries[0].crcChange = 1;
+    auto lyingCount = archive ({ "inst/b.wav", "inst/c.wav" });
+    lyingCount.countChange = -2;
+    auto hugeClaim = archive ({});
+    hugeClaim.entries[0].claimedSize = 0x7fffffff;
+    RawZip tooMany;
+    for (int i = 0; i <= ZipDirectory::maxEntries; ++i)
+        tooMany.add (("inst/" + juce::String (i)).toRawUTF8(), juce::MemoryBlock());
+    // The end record counts 65,535: JUCE reads those and stops.
+    tooMany.countChange = -1;
+
+    const Case cases[] = {
+        { "Latin-1 name", archive ({ "inst/Caf\xe9.wav" }), "not UTF-8" },
+        { "lone lead byte", archive ({ "inst/\xc3" }), "not UTF-8" },
+        { "overlong slash", archive ({ "inst/\xc0\xaf" }), "not UTF-8" },
+        { "dots only", archive ({ "inst/..." }), "only of dots" },
+        { "dots folder", archive ({ "inst/..../x.wav" }), "only of dots" },
+        { "changed byte", changedByte, "damaged" },
+        { "count of one", lyingCount, "damaged" },
+        { "claims 2 GB", hugeClaim, "can hold" },
+        { "65,536 entries", tooMany, "65,535" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto zip = c.zip.writeTo (library().getChildFile ("inst.zip"));
+        const auto result = ArchiveExtractor::extractFolder (zip, library(), "inst");
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().contains (c.error)) << result.getErrorMessage();
+        expectNothingLeft ("inst");
+    }
+
+    // The same archives, whole, go in.
+    const auto whole =
+        archive ({ "inst/Caf\xc3\xa9.wav", "inst/b.wav" }).writeTo (library().getChildFile ("inst.zip"));
+    const auto result = ArchiveExtractor::extractFolder (whole, library(), "inst");
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_EQ (library().getChildFile (juce::CharPointer_UTF8 ("inst/Caf\xc3\xa9.wav")).loadFileAsString(),
+               "x");
+}
+
+TEST_F (ArchiveExtractorTest, AChangedByteInAnExtractedEntryRemovesIt)
+{
+    RawZip zip;
+    zip.add ("inst/a.wav", juce::String ("aaaa"));
+    zip.entries[0].crcChange = 0x10;
+    const auto file = zip.writeTo (temp.getChildFile ("a.zip"));
+    juce::ZipFile reader (file);
+    ZipDirectory directory;
+    ASSERT_TRUE (ArchiveExtractor::checkArchive (file, reader, library(), directory).wasOk());
+    const auto result = ArchiveExtractor::extractEntry (reader, directory, 0, "a.wav", library(), true);
+    EXPECT_TRUE (result.getErrorMessage().contains ("damaged")) << result.getErrorMessage();
+    EXPECT_FALSE (library().getChildFile ("a.wav").exists());
+}
+
+TEST (ArchiveExtractorSpace, TooLittleFreeSpaceIsSaid)
+{
+    const auto folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("not-there/below");
+    const auto free = folder.getParentDirectory().getParentDirectory().getBytesFreeOnVolume();
+    const auto refused = ArchiveExtractor::checkFreeSpace (folder, free + 1024 * 1024 * 1024);
+    EXPECT_TRUE (refused.getErrorMessage().startsWith ("Not enough free disk space"))
+        << refused.getErrorMessage();
+    EXPECT_TRUE (ArchiveExtractor::checkFreeSpace (folder, 1024).wasOk());
+    // A 2 MB archive may not claim 2 GB.
+    EXPECT_LT (ArchiveExtractor::maxUnpackedSize (2 * 1024 * 1024), (juce::int64) 2 * 1024 * 1024 * 1024);
 }

@@ -1,5 +1,7 @@
 #include "TavoriExpansionInstaller.h"
+#include "ZipDirectory.h"
 #include "support/MessageLoop.h"
+#include "support/RawZip.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +289,60 @@ TEST_F (TavoriExpansionInstallerTest, AClearedListenerHearsNothing)
     tavori::test::pumpMessages (50);
     EXPECT_EQ (instruments().getChildFile ("l/a.txt").loadFileAsString(), "a");
     EXPECT_EQ (installer.progress.load(), 0.0);
+}
+
+TEST_F (TavoriExpansionInstallerTest, HostilePackagesInstallNothing)
+{
+    using tavori::test::RawZip;
+    struct Case
+    {
+        const char* name;
+        RawZip zip;
+        const char* error;
+    };
+    const auto package = [] (const char* odd, const juce::String& content = "x")
+    {
+        RawZip zip;
+        zip.add ("keys/a.wav", juce::String ("a"));
+        zip.add ("Tavori3/Presets/X/a.tavoriPreset", juce::String ("<PluginState/>"));
+        zip.add (odd, content);
+        return zip;
+    };
+    auto changedByte = package ("keys/b.wav");
+    changedByte.entries[2].crcChange = 0x80;
+    RawZip tooMany;
+    for (int i = 0; i <= ZipDirectory::maxEntries; ++i)
+        tooMany.add (("keys/" + juce::String (i)).toRawUTF8(), juce::MemoryBlock());
+    // The end record counts 65,535: JUCE reads those and stops.
+    tooMany.countChange = -1;
+
+    const Case cases[] = {
+        { "Latin-1 name", package ("keys/Caf\xe9.wav"), "not UTF-8" },
+        { "lone lead byte", package ("\xc3"), "not UTF-8" },
+        { "dots", package ("keys/.../x.wav"), "only of dots" },
+        { "changed byte", changedByte, "damaged" },
+        { "65,536 entries", tooMany, "65,535" },
+        { "nested Init preset",
+          package ("Tavori3/Presets/Init.tessan", juce::String::repeatedString ("<a>", 30000)),
+          "Init.tessan is damaged" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        run (c.zip.writeTo (root().getChildFile ("Odd.tavoriExp")));
+        EXPECT_TRUE (recorder.errorFlags.back());
+        EXPECT_TRUE (installer.errors.joinIntoString ("\n").contains (c.error))
+            << installer.errors.joinIntoString ("\n");
+        if (juce::String (c.name) != "changed byte")
+        {
+            // Refused before anything was written.
+            EXPECT_EQ (instruments().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+            EXPECT_EQ (data().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+        }
+        EXPECT_FALSE (instruments().getChildFile ("keys/b.wav").exists());
+        instruments().deleteRecursively();
+        data().deleteRecursively();
+        instruments().createDirectory();
+        data().createDirectory();
+    }
 }

@@ -527,3 +527,98 @@ TEST_F (WaveTest, DestroyingALoadingWaveStopsItsJobAndReleasesTheOwner)
     }
     pumpMessages(); // no update may arrive for a Wave that is gone
 }
+
+TEST_F (WaveTest, ShortOrLyingFilesAreReportedByName)
+{
+    // One second of sound, then copies that lie about it or lost most of it.
+    const auto whole = makeFile ("whole.tessanx", SampleFormat::flac, 2, 44100, 44100.0);
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (whole.loadFileAsData (bytes));
+    const auto write = [this] (const char* name, const void* data, size_t size)
+    {
+        const auto file = folder.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (data, size));
+        return file;
+    };
+    // STREAMINFO's 36-bit total after "fLaC" and the block header: all ones.
+    auto lying = bytes;
+    auto* info = static_cast<juce::uint8*> (lying.getData()) + 8;
+    info[13] |= 0x0f;
+    info[14] = info[15] = info[16] = info[17] = 0xff;
+    const auto lyingFile = write ("lying.tessanx", lying.getData(), lying.getSize());
+    const auto cutFile = write ("cut.tessanx", bytes.getData(), bytes.getSize() / 10);
+    const auto tinyFile = write ("tiny.tessanx", bytes.getData(), 100);
+    const auto wav = makeFile ("whole.wav", SampleFormat::wav, 2, 44100, 44100.0);
+    juce::MemoryBlock wavBytes;
+    ASSERT_TRUE (wav.loadFileAsData (wavBytes));
+    const auto cutWav = write ("cut.wav", wavBytes.getData(), wavBytes.getSize() / 10);
+
+    struct Case
+    {
+        juce::File file;
+        Wave::LoadResult result;
+        const char* problem; // empty: none
+    };
+    const Case cases[] = {
+        { whole, Wave::LoadResult::loaded, "" },
+        { wav, Wave::LoadResult::loaded, "" },
+        { lyingFile, Wave::LoadResult::failed, "more than its" },
+        { cutFile, Wave::LoadResult::loaded, "holds less sound than its header says" },
+        { cutWav, Wave::LoadResult::loaded, "holds less sound than its header says" },
+        { tinyFile, Wave::LoadResult::failed, "cannot be loaded" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        Wave wave;
+        EXPECT_EQ (load (wave, c.file), c.result);
+        const auto warnings = wave.getLoadWarnings();
+        if (juce::String (c.problem).isEmpty())
+        {
+            EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+            continue;
+        }
+        ASSERT_EQ (warnings.size(), 1);
+        EXPECT_TRUE (warnings[0].contains (c.file.getFullPathName())) << warnings[0];
+        EXPECT_TRUE (warnings[0].contains (c.problem)) << warnings[0];
+    }
+
+    // The lying header allocates nothing for its claim; what a file may claim
+    // grows with its size only.
+    double rate = 0.0;
+    juce::String problem;
+    struct Idle : juce::ThreadPoolJob
+    {
+        Idle()
+            : juce::ThreadPoolJob ("idle")
+        {
+        }
+        JobStatus runJob() override { return jobHasFinished; }
+    } controller;
+    EXPECT_EQ (SampleLoader::readFile (lyingFile, rate, controller, problem), nullptr);
+    EXPECT_TRUE (problem.contains ("more than its " + juce::String (lyingFile.getSize()) + " bytes can hold"))
+        << problem;
+}
+
+TEST_F (WaveTest, AnInstrumentNamesEachDamagedFile)
+{
+    const auto instrument = folder.getChildFile ("inst");
+    ASSERT_TRUE (instrument.createDirectory());
+    ASSERT_TRUE (
+        writeSampleFile (instrument.getChildFile ("1.tessanx"), SampleFormat::flac, 1, 44100.0, 44100));
+    ASSERT_TRUE (
+        writeSampleFile (instrument.getChildFile ("2.tessanx"), SampleFormat::flac, 1, 44100.0, 44100));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (instrument.getChildFile ("2.tessanx").loadFileAsData (bytes));
+    ASSERT_TRUE (
+        instrument.getChildFile ("2.tessanx").replaceWithData (bytes.getData(), bytes.getSize() / 10));
+
+    Wave wave;
+    wave.loadMultiSample (instrument, {});
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !wave.isBusy() && !wave.isLoading.load(); }, timeoutMs));
+    EXPECT_EQ (wave.getLoadResult(), Wave::LoadResult::loaded);
+    const auto warnings = wave.getLoadWarnings();
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
+    EXPECT_TRUE (warnings[0].contains (instrument.getChildFile ("2.tessanx").getFullPathName()))
+        << warnings[0];
+}

@@ -39,3 +39,20 @@ TEST (TextNumbers, NonFiniteOrOversizedFloatsReadAsZero)
     EXPECT_EQ (tessan::parseFiniteDouble ("1e999"), 0.0);
 }
 } // namespace
+
+TEST (TextNumbers, OverlongExponentsReadAsZeroWithoutReachingJuce)
+{
+    // JUCE sums the exponent's digits in an int: UBSan stops the process.
+    for (const auto* text :
+         { "1e9999999999999999", "1e-99999999999999999", " -2.5E+0000099999999999", "5e2147483648" })
+    {
+        EXPECT_TRUE (tessan::hasOverlongExponent (text)) << text;
+        EXPECT_EQ (tessan::parseFiniteDouble (text), 0.0) << text;
+        EXPECT_EQ (tessan::parseFiniteFloat (text), 0.0f) << text;
+    }
+    // Leading zeros and plain long digit runs are no long exponent.
+    for (const auto* text :
+         { "1e00000000000000000005", "123456789012345678901234567890", "1e30", "e99999999" })
+        EXPECT_FALSE (tessan::hasOverlongExponent (text)) << text;
+    EXPECT_EQ (tessan::parseFiniteDouble ("1e00000000000000000005"), 1e5);
+}

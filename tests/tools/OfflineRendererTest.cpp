@@ -7,6 +7,8 @@
 #include "offline_renderer/MidiPhrase.h"
 #include "offline_renderer/OfflineRenderer.h"
 #include "offline_renderer/RenderCommand.h"
+#include "support/MessageLoop.h"
+#include "support/SampleFiles.h"
 #include "support/TempFolder.h"
 
 #include <sstream>
@@ -318,3 +320,54 @@ TEST_F (OfflineRendererTest, ARenderStopsWhenItsAudioCannotBeStored)
     EXPECT_EQ (output.getNumChannels(), 2);
 }
 } // namespace
+
+TEST_F (OfflineRendererTest, DamagedAndMissingSamplesAreNamedInTheOutputAndTheProcessor)
+{
+    // The first start writes the library-location file; the second finds the library folder.
+    build();
+    processor.reset();
+    auto& p = build();
+    const auto instrument = p.instrumentFolder.getChildFile ("cut keys");
+    ASSERT_TRUE (instrument.createDirectory());
+    const auto whole = instrument.getChildFile ("1.tessanx");
+    const auto cut = instrument.getChildFile ("2.tessanx");
+    ASSERT_TRUE (writeSampleFile (whole, SampleFormat::flac, 1, 44100.0, 44100));
+    ASSERT_TRUE (writeSampleFile (cut, SampleFormat::flac, 1, 44100.0, 44100));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (cut.loadFileAsData (bytes));
+    ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 10));
+    const auto gone = p.state.dataFolder.getChildFile ("Samples/Gone.wav");
+    p.state.setStringParameter (INSTRUMENT_NAME, InstrumentNameScramble::scramble ("cut keys"));
+    p.state.setStringParameter (SAMPLE_NAME, "Gone");
+    p.state.setStringParameter (SAMPLE_LOCATION, "Samples/Gone.wav");
+    const auto preset = temp.getChildFile ("Cut.tavoriPreset");
+    ASSERT_TRUE (p.state.savePreset (preset));
+
+    // The window asks its processor once the loads are over, and hears each once.
+    ASSERT_TRUE (p.state.loadPreset (preset));
+    juce::StringArray warnings;
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&]
+        {
+            warnings = p.takeNewSampleWarnings();
+            return !warnings.isEmpty();
+        },
+        20000));
+    EXPECT_EQ (warnings.size(), 2) << warnings.joinIntoString ("\n");
+    EXPECT_TRUE (warnings.joinIntoString ("\n").contains (cut.getFullPathName()));
+    EXPECT_TRUE (warnings.joinIntoString ("\n").contains (gone.getFullPathName() +
+                                                          " cannot be loaded: it is missing"));
+    EXPECT_TRUE (p.takeNewSampleWarnings().isEmpty());
+    processor.reset();
+
+    const auto midi = writeMidi ("in.mid", twoTrackFile());
+    const auto wav = temp.getChildFile ("out.wav");
+    EXPECT_EQ (run ({ "--preset", preset.getFullPathName(), midi.getFullPathName(), wav.getFullPathName() }),
+               0)
+        << errors;
+    EXPECT_TRUE (errors.contains ("Warning: The sample file " + cut.getFullPathName() + " is damaged"))
+        << errors;
+    EXPECT_TRUE (errors.contains ("Warning: The sample file " + gone.getFullPathName() + " cannot be loaded"))
+        << errors;
+    EXPECT_FALSE (errors.contains (whole.getFullPathName())) << errors;
+}

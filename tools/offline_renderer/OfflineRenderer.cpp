@@ -100,6 +100,11 @@ juce::Result OfflineRenderer::loadPreset (const juce::File& preset, int timeoutM
         if (child->getLoadResult() == Wave::LoadResult::failed)
             warnings.add ("The instrument file " + child->getFile().getFullPathName() +
                           " could not be loaded; the notes it covers are silent.");
+        else
+            warnings.addArray (child->getLoadWarnings());
+    // The atmosphere and the release samples: missing or damaged files play silent.
+    for (const auto* wave : { &processor.sampleLayerWave, &processor.releaseSampleWave })
+        warnings.addArray (wave->getLoadWarnings());
     return juce::Result::ok();
 }
 

@@ -1518,6 +1518,9 @@ void MainUI::timerCallback()
                              ++keyboardFocusAttempts >= maxKeyboardFocusAttempts;
     }
     updateAudioDeviceNotice();
+    if (const auto warnings = processor->takeNewSampleWarnings(); !warnings.isEmpty())
+        AlertPresenter::get().show (juce::MessageBoxIconType::WarningIcon, "Some samples did not load",
+                                    warnings.joinIntoString ("\n"), {}, this, nullptr);
 
     if (synthesiser->pitchWheelMoved.load())
     {

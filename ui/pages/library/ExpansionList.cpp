@@ -170,12 +170,16 @@ juce::Result ExpansionList::FileThread::unpackArchive (const juce::File& archive
     const int n = zip.getNumEntries();
     if (n == 0)
         return juce::Result::fail ("Not a readable expansion archive: " + archive.getFullPathName());
+    ZipDirectory directory;
+    if (const auto checked = ArchiveExtractor::checkArchive (archive, zip, baseFolder, directory);
+        checked.failed())
+        return checked;
     if (!baseFolder.createDirectory())
         return juce::Result::fail ("Cannot create " + baseFolder.getFullPathName());
     for (int i = 0; i < n; ++i)
     {
         const auto result =
-            ArchiveExtractor::extractEntry (zip, i, zip.getEntry (i)->filename, baseFolder, false);
+            ArchiveExtractor::extractEntry (zip, directory, i, zip.getEntry (i)->filename, baseFolder, false);
         if (result.failed())
             return result;
         if (progress != nullptr)

@@ -26,7 +26,7 @@ bool LibraryLocationFile::record (const tessan::PluginState& state, const juce::
     }
     else
     {
-        settings = tessan::SafeXmlParser::parse (file).element;
+        settings = tessan::SafeXmlParser::parse (file, tessan::SafeXmlParser::maxSmallFileBytes).element;
         if (settings == nullptr)
             return false;
     }

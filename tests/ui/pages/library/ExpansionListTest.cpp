@@ -1,5 +1,6 @@
 #include "pages/library/ExpansionList.h"
 #include "support/MessageLoop.h"
+#include "support/RawZip.h"
 #include "support/Snapshot.h"
 #include "support/TempFolder.h"
 #include "support/TestProcessor.h"
@@ -362,4 +363,22 @@ TEST_F (ExpansionListTest, DestroyingTheListDuringAJobIsSafe)
     const auto archive = source.getChildFile ("Big.dravikExpansion");
     if (archive.exists())
         EXPECT_EQ (juce::ZipFile (archive).getNumEntries(), 20);
+}
+
+TEST_F (ExpansionListTest, HostileArchivesUnpackNothing)
+{
+    using tavori::test::RawZip;
+    RawZip latin1, dots, changed;
+    latin1.add ("Odd/Caf\xe9.tessan", juce::String ("x"));
+    dots.add ("Odd/.../x.tessan", juce::String ("x"));
+    changed.add ("Odd/x.tessan", juce::String ("x"));
+    changed.entries[0].crcChange = 1;
+    for (const auto* zip : { &latin1, &dots, &changed })
+    {
+        const auto file = zip->writeTo (temp.getChildFile ("Odd.dravikExpansion"));
+        const auto result = ExpansionList::FileThread::unpackArchive (file, presets(), nullptr);
+        EXPECT_TRUE (result.failed());
+        EXPECT_FALSE (presets().getChildFile ("Odd/x.tessan").exists()) << result.getErrorMessage();
+        EXPECT_EQ (presets().getChildFile ("Odd").findChildFiles (juce::File::findFiles, true).size(), 0);
+    }
 }
