@@ -123,6 +123,8 @@ void Download::doDownload (const juce::URL& urlToUse, const juce::File& archive)
             else
             {
                 totalLength = in->getTotalLength();
+                // Data already received is read out even when the transfer
+                // ended in error; the error is judged afterwards.
                 while (!in->isExhausted())
                 {
                     if (shouldStop())

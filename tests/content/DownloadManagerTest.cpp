@@ -370,6 +370,7 @@ TEST_F (DownloadManagerTest, EveryRedirectIsCheckedLikeTheFirstAddress)
         LoopbackServer::Answer answer;
         answer.status = 302;
         answer.location = to;
+        answer.body.append ("elsewhere", 9); // never stored
         server.setAnswer ("/Datastream/Tavori/" + from, answer);
     };
     const auto port = juce::String (server.getPort());
@@ -442,6 +443,7 @@ TEST_F (DownloadManagerTest, AStopWakesAWaitingTransferWithoutWaitingForItsTimeO
     LoopbackServer::Answer silent;
     silent.kind = LoopbackServer::Answer::Kind::silent;
     silent.stalledMs = timeoutMs;
+    silent.body.append ("never sent", 10);
     LoopbackServer::Answer stalledBody;
     stalledBody.body = instrumentZip ("slow");
     stalledBody.kind = LoopbackServer::Answer::Kind::stalled;

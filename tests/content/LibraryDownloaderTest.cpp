@@ -350,6 +350,7 @@ TEST_F (LibraryDownloaderTest, AStopDuringAStalledTransferEndsTheStatusLongBefor
     LoopbackServer::Answer silent;
     silent.kind = LoopbackServer::Answer::Kind::silent;
     silent.stalledMs = timeoutMs;
+    silent.body.append ("never sent", 10);
     server.setAnswer ("/Datastream/Tavori/silent.zip", silent);
 
     for (const bool destroy : { false, true })
