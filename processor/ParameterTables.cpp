@@ -16,6 +16,84 @@
 
 #include <cmath>
 
+namespace
+{
+// The modulation destinations in index order: the component ID that the
+// window's control of each carries, by which a modulation drop finds it (none
+// for "---"), and the name the matrix shows.
+struct Destination
+{
+    const juce::String* controlId;
+    const char* name;
+};
+
+const Destination destinations[] = {
+    { nullptr, "---" },
+    { &ENV_ATTACK, "Envelope Attack" },
+    { &ENV_DECAY, "Envelope Decay" },
+    { &ENV_SUSTAIN, "Envelope Sustain" },
+    { &ENV_RELEASE, "Envelope Release" },
+    { &SAMPLE_LEVEL, "Sample Level" },
+    { &FILTER_DRIVE, "Filter Drive" },
+    { &FILTER_CUTOFF, "Filter Cutoff" },
+    { &FILTER_RES, "Filter Res" },
+    { &FILTER_ENV_AMOUNT, "Filter Env" },
+    { &FILTER_INPUT, "Filter Input" },
+    { &FILTER_ATTACK, "Filter Attack" },
+    { &FILTER_DECAY, "Filter Decay" },
+    { &FILTER_SUSTAIN, "Filter Sustain" },
+    { &FILTER_RELEASE, "Filter Release" },
+    { &LFO1_GAIN, "LFO 1 Level" },
+    { &LFO2_GAIN, "LFO 2 Level" },
+    { &LFO1_OCTAVE, "LFO 1 Speed" },
+    { &LFO2_OCTAVE, "LFO 2 Speed" },
+    { &MASTER_DRIVE, "Master Drive" },
+    { &MASTER_PITCH, "Master Pitch" },
+    { &MASTER_LEVEL, "Master Volume" },
+    { &PAN, "Master Pan" },
+    { &REVERB_PRE_DELAY, "Reverb PreDelay" },
+    { &REVERB_SIZE, "Reverb Size" },
+    { &REVERB_WIDTH, "Reverb Width" },
+    { &REVERB_MIX, "Reverb Mix" },
+    { &REVERB_HIGHCUT, "Reverb Lowpass" },
+    { &REVERB_DAMPING, "Reverb Damping" },
+    { &REVERB_MODULATION, "Reverb Modulation" },
+    { &COMPRESSOR_INPUT_GAIN, "Comp Input Gain" },
+    { &COMPRESSOR_THRESHOLD, "Comp Threshold" },
+    { &COMPRESSOR_RATIO, "Comp Ratio" },
+    { &COMPRESSOR_ATTACK, "Comp Attack" },
+    { &COMPRESSOR_RELEASE, "Comp Release" },
+    { &COMPRESSOR_SATURATION, "Comp Saturation" },
+    { &COMPRESSOR_MAKEUP_GAIN, "Comp Makeup Gain" },
+    { &PHASER_SPEED, "Phaser Rate" },
+    { &PHASER_DEPTH, "Phaser Depth" },
+    { &PHASER_FEEDBACK, "Phaser Feedback" },
+    { &CHORUS_PREDELAY, "Chorus PreDelay" },
+    { &CHORUS_RATE, "Chorus Rate" },
+    { &CHORUS_DEPTH, "Chorus Depth" },
+    { &CHORUS_MIX, "Chorus Mix" },
+    { &CHORUS_FEEDBACK, "Chorus Feedback" },
+    { &CHORUS_LOWPASS, "Chorus Lowpass" },
+    { &DELAY_SPEED, "Delay Speed" },
+    { &DELAY_FEED, "Delay Feedback" },
+    { &DELAY_DAMPING, "Delay Damping" },
+    { &DELAY_MIX, "Delay Mix" },
+    { &DELAY_LOWCUT, "Delay Highpass" },
+    { &DELAY_MODULATION, "Delay Modulation" },
+    { &PANNER_SPEED, "Panner Rate" },
+    { &PANNER_DEPTH, "Panner Depth" },
+    { &TRANCE_GATE_SMOOTH, "Trance Gate Smooth" },
+    { &TRANCE_GATE_STEPS, "Trance Gate Steps" },
+    { &TRANCE_GATE_SPEED, "Trance Gate Speed" },
+    { &DISTORTION_AMOUNT, "Distortion Amount" },
+    { &DISTORTION_DRY_WET, "Distortion Mix" },
+    { &VIBRATO_SPEED, "Vibrato Rate" },
+    { &VIBRATO_DEPTH, "Vibrato Depth" },
+    { &TREMOLO_SPEED, "Tremolo Rate" },
+    { &TREMOLO_DEPTH, "Tremolo Depth" },
+};
+} // namespace
+
 // The registration order below is a contract: it fixes every parameter's host
 // index and the order of the state XML that presets and host sessions hold.
 
@@ -37,71 +115,17 @@ ParameterTables::ParameterTables (tessan::PluginState& s, tessan::StringParamete
 juce::StringArray* ParameterTables::createListOfDestinations()
 {
     auto* names = new juce::StringArray();
-    for (auto* name : { "---",
-                        "Envelope Attack",
-                        "Envelope Decay",
-                        "Envelope Sustain",
-                        "Envelope Release",
-                        "Sample Level",
-                        "Filter Drive",
-                        "Filter Cutoff",
-                        "Filter Res",
-                        "Filter Env",
-                        "Filter Input",
-                        "Filter Attack",
-                        "Filter Decay",
-                        "Filter Sustain",
-                        "Filter Release",
-                        "LFO 1 Level",
-                        "LFO 2 Level",
-                        "LFO 1 Speed",
-                        "LFO 2 Speed",
-                        "Master Drive",
-                        "Master Pitch",
-                        "Master Volume",
-                        "Master Pan",
-                        "Reverb PreDelay",
-                        "Reverb Size",
-                        "Reverb Width",
-                        "Reverb Mix",
-                        "Reverb Lowpass",
-                        "Reverb Damping",
-                        "Reverb Modulation",
-                        "Comp Input Gain",
-                        "Comp Threshold",
-                        "Comp Ratio",
-                        "Comp Attack",
-                        "Comp Release",
-                        "Comp Saturation",
-                        "Comp Makeup Gain",
-                        "Phaser Rate",
-                        "Phaser Depth",
-                        "Phaser Feedback",
-                        "Chorus PreDelay",
-                        "Chorus Rate",
-                        "Chorus Depth",
-                        "Chorus Mix",
-                        "Chorus Feedback",
-                        "Chorus Lowpass",
-                        "Delay Speed",
-                        "Delay Feedback",
-                        "Delay Damping",
-                        "Delay Mix",
-                        "Delay Highpass",
-                        "Delay Modulation",
-                        "Panner Rate",
-                        "Panner Depth",
-                        "Trance Gate Smooth",
-                        "Trance Gate Steps",
-                        "Trance Gate Speed",
-                        "Distortion Amount",
-                        "Distortion Mix",
-                        "Vibrato Rate",
-                        "Vibrato Depth",
-                        "Tremolo Rate",
-                        "Tremolo Depth" })
-        names->add (name);
+    for (const auto& d : destinations)
+        names->add (d.name);
     return names;
+}
+
+juce::StringArray ParameterTables::destinationControlIds()
+{
+    juce::StringArray ids;
+    for (const auto& d : destinations)
+        ids.add (d.controlId != nullptr ? *d.controlId : juce::String());
+    return ids;
 }
 
 void ParameterTables::addDecibels (const juce::String& id, const juce::String& name, float defaultValue,

@@ -19,6 +19,9 @@ public:
 
     // The 63 modulation destination names in index order; the caller owns the list.
     static juce::StringArray* createListOfDestinations();
+    // The component ID of each destination's control in the window, in the
+    // same order; empty for the first ("---").
+    static juce::StringArray destinationControlIds();
 
     // Choice lists, filled at construction; the parameters copy their items.
     juce::StringArray rowAmountIds;

@@ -758,6 +758,11 @@ std::string TavoriAudioProcessor::decrypt (const std::string& text, const std::s
     return InstrumentNameScramble::apply (text, key);
 }
 
+juce::Array<const juce::String*> TavoriAudioProcessor::getVoiceParameterIds()
+{
+    return { voiceParameterIds, (int) std::size (voiceParameterIds) };
+}
+
 //==============================================================================
 void TavoriAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {

@@ -79,6 +79,9 @@ public:
     // Repeating-key exclusive-or of the text's bytes: the same call scrambles
     // and descrambles. Instrument names use InstrumentNameScramble's key.
     static std::string decrypt (const std::string& text, const std::string& key);
+    // The parameters bound by the voices (and the synthesiser's voice
+    // settings): their callbacks go when the voices are rebuilt.
+    static juce::Array<const juce::String*> getVoiceParameterIds();
 
     //==============================================================================
     // Replaces all voices by n new ones (none for n <= 0); every sounding note

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "DownloadManager.h"
-#include "TavoriExpansionInstaller.h"
 #include "pages/effects/MultiFXComponent.h"
 #include "pages/library/Expansions.h"
 #include "pages/library/FindLibraryComponent.h"
@@ -17,19 +15,25 @@
 #include "widgets/StereoScope.h"
 #include "widgets/TavoriKnob.h"
 #include "window/BottomTabbedScreen.h"
+#include "window/ControlBindings.h"
+#include "window/DownloadAndInstallReports.h"
+#include "window/ImpulseResponseMenu.h"
+#include "window/LevelMeterDisplay.h"
+#include "window/ModulationDragAndDrop.h"
+#include "window/PresetSelection.h"
+#include "window/SkinImagesPass.h"
+#include "window/SkinLayoutPass.h"
 #include "window/TabbedScreen.h"
+#include "window/WindowKeyHandler.h"
 
 #include "audio/LevelMeter.h"
 #include "state/PluginState.h"
-#include "state/StringParameter.h"
-#include "state/SuspensionHolder.h"
 #include "state/ZelAudioParameter.h"
 #include "ui/ImageToggleButton.h"
 #include "ui/Knob.h"
 #include "ui/WaveDisplaySelector.h"
 #include "ui/ZelComboBox.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,39 +43,27 @@ class TavoriAudioProcessorEditor;
 
 // The main window's one content component: it builds every page and control
 // in one fixed order, connects the pages to the state, the processor and each
-// other, hands the scope to the processor's audio hand-over, restores the
-// tabs selected when the window was last open and binds its own controls.
-// Until the skin's layout places them, its own places are a plain grid.
-//
-// The preset box follows the preset browser: it holds the browser's selected
-// bank (its heading and presets), and a choice in it goes to the browser,
-// which reports it back as presetSelected.
+// other, hands the scope to the processor's audio hand-over and restores the
+// tabs selected when the window was last open. Its separable jobs are members
+// of their own: the control bindings, the skin's layout and images, modulation
+// by drag and drop, the keys, the preset choice, the level meters, the
+// impulse-response menu and the download and install reports.
 //
 // Its destructor undoes every registration (the audio hand-over flag first),
 // and every parameter's widget binding, before any child is deleted.
 //
 // Threads: message thread only; the scope's audioCallback runs on the audio
-// thread while audioListenersEnabled is set, downloadSucceeded on the
-// download thread.
+// thread while audioListenersEnabled is set.
 class MainUI : public juce::Component,
-               public PresetBrowser::Listener,
                public TabbedScreen::Listener,
                public tessan::ZelAudioParameter::Listener,
                public juce::Slider::Listener,
-               public ExpansionList::Listener,
                public juce::ComboBox::Listener,
                public juce::Button::Listener,
                public juce::Timer,
-               public tessan::LevelMeter::Listener,
                public juce::TextEditor::Listener,
                public tessan::PluginState::Listener,
-               public tessan::WaveDisplaySelector::EditListener,
-               public IRDropButton::FileListener,
-               public tessan::StringParameter::Listener,
-               public SavePage::Listener,
-               public TavoriExpansionInstaller::Listener,
-               public juce::KeyListener,
-               public ostr::DownloadManager::Listener
+               public tessan::WaveDisplaySelector::EditListener
 {
 public:
     explicit MainUI (tessan::PluginState& state);
@@ -82,50 +74,24 @@ public:
 
     void tabSelected (TabbedScreen* screen, int index) override;
     void parameterChanged (tessan::ZelAudioParameter& parameter) override;
-    // Up and down step through the presets; every other key plays the
-    // keyboard page. The listener versions act only for the top-level window.
+    // Passed on to keyHandler.
     bool keyPressed (const juce::KeyPress& key) override;
     bool keyStateChanged (bool isKeyDown) override;
-    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
-    bool keyStateChanged (bool isKeyDown, juce::Component* origin) override;
-
-    // Modulation by drag and drop: a press on a handle (a component with
-    // "Row"), a cable while dragging, the destination under the pointer
-    // glowing, and the matrix row written on release over a destination.
+    // Passed on to modulationDrag.
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent&) override {}
     void paintOverChildren (juce::Graphics& g) override;
-    // What a drag event repaints: the union of the cable's new and previous
-    // boxes (an empty one adds nothing) grown by 200 px, clipped to bounds.
-    static juce::Rectangle<int> cableRepaintArea (juce::Rectangle<int> newBox,
-                                                  juce::Rectangle<int> previousBox,
-                                                  juce::Rectangle<int> bounds);
-    // The cable's path: circles of radius 4 at both ends and a sagging curve.
-    static juce::Path makeCablePath (juce::Point<float> start, juce::Point<float> end);
-    // The destination control under a window position: the deepest component
-    // there, or its nearest ancestor, whose component ID names a destination.
-    juce::Component* findDestinationAt (juce::Point<int> position, int& destinationIndex);
 
-    // The "*.wav" files directly in the data folder's "Impulse Responses",
-    // naturally sorted; item i + 1 is file i, ticked when it is the caption.
-    juce::PopupMenu buildImpulseResponseMenu (juce::Array<juce::File>& files) const;
-    juce::File getImpulseResponseFolder() const;
-    void showImpulseResponseMenu();
     void sliderValueChanged (juce::Slider*) override {}
     void sliderDragStarted (juce::Slider*) override {}
     void sliderDragEnded (juce::Slider*) override {}
-    // Roots the browser at the expansion's presets, selects the state's bank
-    // there and shows the browser.
-    void expansionSelected (juce::String name) override;
 
     // Every 66 ms: the missing-instrument page, the download bar, the
     // audio-device notice, the keyboard focus once the window is on screen,
     // and the wheels moved by MIDI.
     void timerCallback() override;
-    // The level meter's linear peaks, shown in decibels from -46 to 0.
-    void updateLevelMetersUI (float left, float right) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override {}
     void textEditorFocusLost (juce::TextEditor&) override {}
     void presetLoaded() override;
@@ -134,81 +100,11 @@ public:
     void buttonClicked (juce::Button* button) override;
     void editClicked (tessan::WaveDisplaySelector*) override {}
     void wavetableChanged (tessan::WaveDisplaySelector*) override {}
-    void IRDropped (juce::File file) override;
-    void StringChanged (juce::String name, juce::String value) override;
-    // The browser re-reads the current bank.
-    void presetSaved (juce::String, juce::String) override;
-    // The installer's reports: alerts through AlertPresenter; a finished
-    // install refreshes the icon grid and enables the import button first.
-    void installStarted (juce::String name) override;
-    void installFinished (juce::String name, bool failed) override;
-
-    // The library download's reports. downloadFailed may come on any thread:
-    // it posts its offer to the message thread.
-    void probablyNoInternetConnection (ostr::DownloadManager*) override;
-    void downloadSucceeded (ostr::DownloadManager*) override {}
-    void downloadSucceededUI (ostr::DownloadManager*) override;
-    void downloadFailed (ostr::DownloadManager*) override;
-    // When set, shown in place of the download alerts (title, retry); empty,
-    // the alerts go through AlertPresenter with "Try Again!" and "Cancel".
-    std::function<void (const juce::String& title, std::function<void()> retry)> retryPrompt;
-
-    // Message thread. The RMS of both channels of the meter's latest handed-over
-    // block, averaged; false (level untouched) while no block waits. Reads only
-    // while the meter's hand-over flag is set, so the audio thread is not
-    // writing the block then.
-    static bool readMeterLevel (const tessan::LevelMeter& meter, double& level);
-    // The modulation-ring colour knobs draw with.
-    static constexpr int modulationColourId = 34;
-
-    // The box holds the browser's bank and names the state's preset.
-    void bankSelected (juce::File&) override;
-    // Loads a preset file as a choice in the browser would, keeping the
-    // selected expansion; the box holds the browser's bank and shows
-    // root / bank / preset as the browser's columns select them.
-    void presetSelected (juce::File& file) override;
-    void presetSelected (const juce::File& file)
-    {
-        auto copy = file;
-        presetSelected (copy);
-    }
-
-    // Binds the filter panel, the master section, the voice settings and
-    // the window's copies of the reverb, delay and chorus controls.
-    void bindVoiceControlsToLayer (juce::String layer);
-    // Points each modulatable control at its destination's display value.
-    void linkDestinationsToKnobs();
-    // Applies the skin of data folder / "Skins" / name: images only, no
-    // layout and no colours.
-    void loadSkin (const juce::String& name);
-    // Writes the current layout into the skin's "Positions.txt".
-    void createXMLFromPositions();
-    // Reads the skin's "Positions.txt" again, sizes the window from its
-    // "WindowSize" where it stands and lays it out.
-    void reloadPositions();
-    // Every control the positions file places, by its ID, in reading order.
-    std::vector<std::pair<const char*, juce::Component*>> layoutControls() const;
-
-    // Refills the box from the browser: the selected bank's heading, then the
-    // browser's presets with ids counting on from 1.
-    void refillPresetBox();
-    // Data folder / "Presets" / the EXPANSION name.
-    juce::File getPresetRoot() const;
-
-    // A rectangle of the skin's positions element, or the fallback when the
-    // element or the key is absent.
-    static juce::Rectangle<int> readPosition (const tessan::PluginState& state, const juce::String& key,
-                                              juce::Rectangle<int> fallback);
-    // The positions file's rectangle for an ID; the window's own layout
-    // table when no positions element could be read.
-    juce::Rectangle<int> positionOf (const char* id) const;
-    void setRingMargin (const char* marginId, std::initializer_list<tessan::Knob*> knobs) const;
-
-    // Decibels shown for a linear level: -46 for silence and anything quieter.
-    static double meterDecibels (float level);
+    // The convolver hides the size and damping knobs and shows the
+    // impulse-response button.
+    void updateReverbAlgorithmControls();
 
     static constexpr int timerIntervalMs = 66;
-    static constexpr double meterFloorDb = -46.0;
     static constexpr const char* presetFileExtension = ".tavoriPreset";
     static constexpr int convolverItemId = 4;
     static constexpr float centreBarRatio = 0.07f;
@@ -253,10 +149,17 @@ public:
     DravikMPESynthesiser* synthesiser = nullptr;
     TavoriAudioProcessor* processor = nullptr;
     juce::Image backgroundImage;
-    std::unique_ptr<juce::GlowEffect> glowEffect;
-    juce::StringArray sourceNames;
-    juce::StringArray destinationNames;
     tessan::PluginState& state;
+
+    ControlBindings bindings{ *this, state };
+    SkinLayoutPass skinLayout{ *this, state };
+    SkinImagesPass skinImages{ *this, state };
+    ModulationDragAndDrop modulationDrag{ *this, state };
+    WindowKeyHandler keyHandler{ *this };
+    ImpulseResponseMenu impulseResponses{ *this, state };
+    DownloadAndInstallReports reports{ *this };
+    PresetSelection presetSelection{ *this, state };
+    LevelMeterDisplay meters{ *this, state };
 
     std::unique_ptr<PresetBrowser> presetBrowser;
     std::unique_ptr<StepSequencerUI> sequencerPage;
@@ -312,47 +215,14 @@ public:
     double shownDownloadProgress = 0.0;
     // Shown in the stand-alone application while no audio device runs.
     std::unique_ptr<juce::Label> audioDeviceNotice;
-    // The keyboard page took the focus when the window first showed, so the
-    // computer keyboard plays before anything is clicked.
-    bool keyboardFocusTaken = false;
-
-    // The drag-and-drop gesture.
-    bool dragArmed = false;
-    bool dragging = false;
-    int dragSourceIndex = 0;
-    juce::Point<int> dragStart;
-    juce::Point<int> dragPosition;
-    juce::Rectangle<int> cableArea;
-    juce::Component* dropTarget = nullptr;
-    // The drop's claim on processing: counted, so a drop during an instrument
-    // load never resumes audio the load still holds suspended.
-    std::unique_ptr<tessan::SuspensionHolder> dropSuspension;
-    int keyboardFocusAttempts = 0;
-    static constexpr int maxKeyboardFocusAttempts = 30;
 
 private:
     void makeCentreTabButtons();
-    void connectSequencerPage();
     void connectEffectPage();
-    void setComponentIds();
-    void setTooltips();
-    void updateReverbAlgorithmControls();
-    void stopPresetListing();
-    tessan::LevelMeter* findMeter() const;
     void updateAudioDeviceNotice();
-    void updateDownloadBar();
-    void offerRetry (const juce::String& title, const juce::String& message);
-    void updateRainbow();
-    // What the bound parameters do not refresh themselves after a preset load.
-    void refreshAfterPresetLoad();
-    // The level the rainbow last turned the colours by.
-    double rainbowLevel = 0.0;
 
     // The five image tab buttons of the centre screen, owned by it once added.
     tessan::ImageToggleButton* centreTabButtons[5] = {};
-
-    // Made on the message thread; reports from other threads post copies of it.
-    juce::Component::SafePointer<MainUI> selfPointer{ this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainUI)
 };

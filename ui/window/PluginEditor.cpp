@@ -42,13 +42,13 @@ TavoriAudioProcessorEditor::TavoriAudioProcessorEditor (TavoriAudioProcessor& p)
     initializeEditor (size.getWidth(), size.getHeight(), true, true);
 
     keyTarget = getTopLevelComponent();
-    keyTarget->addKeyListener (mainUI);
+    keyTarget->addKeyListener (&mainUI->keyHandler);
 }
 
 TavoriAudioProcessorEditor::~TavoriAudioProcessorEditor()
 {
     if (keyTarget != nullptr)
-        keyTarget->removeKeyListener (mainUI);
+        keyTarget->removeKeyListener (&mainUI->keyHandler);
     tooltipWindow.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }

@@ -170,7 +170,7 @@ protected:
 
 TEST_F (DownloadAlertDesktopTest, TryAgainRestartsTheDownloadEachTimeItIsChosen)
 {
-    mainUI().probablyNoInternetConnection (nullptr);
+    mainUI().reports.probablyNoInternetConnection (nullptr);
     auto* alert = waitForAlert ("No internet detected!");
     ASSERT_NE (alert, nullptr);
     save (*alert, "DownloadAlert-no-internet");
@@ -196,7 +196,7 @@ TEST_F (DownloadAlertDesktopTest, TryAgainRestartsTheDownloadEachTimeItIsChosen)
 
 TEST_F (DownloadAlertDesktopTest, DismissingWithEscapeStartsNothing)
 {
-    mainUI().probablyNoInternetConnection (nullptr);
+    mainUI().reports.probablyNoInternetConnection (nullptr);
     auto* alert = waitForAlert ("No internet detected!");
     ASSERT_NE (alert, nullptr);
     juce::Component::SafePointer<juce::AlertWindow> gone (alert);
@@ -211,7 +211,7 @@ TEST_F (DownloadAlertDesktopTest, DismissingWithEscapeStartsNothing)
 
 TEST_F (DownloadAlertDesktopTest, AnAlertThatOutlivesTheWindowDoesNothing)
 {
-    mainUI().downloadFailed (nullptr);
+    mainUI().reports.downloadFailed (nullptr);
     ASSERT_NE (waitForAlert ("Some downloads have failed!"), nullptr);
     editor->removeFromDesktop();
     closeEditor();

@@ -44,10 +44,10 @@ protected:
         EXPECT_EQ (p.audioListeners.size(), 1);
         EXPECT_EQ (p.audioListeners.getFirst(), window.scope.get());
         EXPECT_TRUE (p.state.listeners.contains (&window));
-        EXPECT_TRUE (reverbIrName().listeners.contains (&window));
+        EXPECT_TRUE (reverbIrName().listeners.contains (&window.impulseResponses));
         EXPECT_EQ (parameter (PITCH_WHEEL).slider, window.pitchWheelKnob.get());
         EXPECT_EQ (parameter (MOD_WHEEL).slider, window.modWheelKnob.get());
-        EXPECT_EQ (p.expansionInstaller.listener, &window);
+        EXPECT_EQ (p.expansionInstaller.listener, &window.reports);
         EXPECT_TRUE (p.state.getEffectRackOrder (EFFECT_RACK)->listeners.contains (window.effectPage.get()));
     }
 

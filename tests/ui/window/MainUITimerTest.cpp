@@ -125,7 +125,7 @@ class MeterDecibelsTest : public ::testing::TestWithParam<MeterCase>
 
 TEST_P (MeterDecibelsTest, ShowsDecibelsFromMinus46)
 {
-    EXPECT_NEAR (MainUI::meterDecibels (GetParam().level), GetParam().decibels, 1.0e-6);
+    EXPECT_NEAR (LevelMeterDisplay::meterDecibels (GetParam().level), GetParam().decibels, 1.0e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P (

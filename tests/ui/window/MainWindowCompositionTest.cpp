@@ -173,7 +173,7 @@ TEST_F (MainWindowCompositionTest, EachModulatableControlPointsAtItsOwnDestinati
     }
     // Each modulatable control's destination is the one its component ID names.
     for (const auto& [knob, destination] : links)
-        EXPECT_EQ (knob->getComponentID(), w.destinationNames[destination]);
+        EXPECT_EQ (knob->getComponentID(), w.modulationDrag.destinationNames[destination]);
     for (auto* k : { w.outputGainKnob.get(), w.glideTimeKnob.get(), w.pitchWheelKnob.get() })
         EXPECT_EQ (k->modulationValue, nullptr);
 

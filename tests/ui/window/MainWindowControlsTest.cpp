@@ -258,18 +258,18 @@ TEST_F (MainWindowControlsTest, ListsRangesAndBarRatiosAreTheWindowsOwn)
     }
     EXPECT_TRUE (window.pitchWheelKnob->returnsToCentre);
 
-    EXPECT_EQ (window.sourceNames,
+    EXPECT_EQ (window.modulationDrag.sourceNames,
                juce::StringArray ({ "", "adEn1", "adEn2", "l1", "l2", "e1", "e2", "e3", "e4" }));
-    ASSERT_EQ (window.destinationNames.size(), 63);
-    EXPECT_EQ (window.destinationNames[0], "");
-    EXPECT_EQ (window.destinationNames[1], ENV_ATTACK);
-    EXPECT_EQ (window.destinationNames[19], MASTER_DRIVE);
-    EXPECT_EQ (window.destinationNames[21], MASTER_LEVEL);
-    EXPECT_EQ (window.destinationNames[27], REVERB_HIGHCUT);
-    EXPECT_EQ (window.destinationNames[50], DELAY_LOWCUT);
-    EXPECT_EQ (window.destinationNames[62], TREMOLO_DEPTH);
+    ASSERT_EQ (window.modulationDrag.destinationNames.size(), 63);
+    EXPECT_EQ (window.modulationDrag.destinationNames[0], "");
+    EXPECT_EQ (window.modulationDrag.destinationNames[1], ENV_ATTACK);
+    EXPECT_EQ (window.modulationDrag.destinationNames[19], MASTER_DRIVE);
+    EXPECT_EQ (window.modulationDrag.destinationNames[21], MASTER_LEVEL);
+    EXPECT_EQ (window.modulationDrag.destinationNames[27], REVERB_HIGHCUT);
+    EXPECT_EQ (window.modulationDrag.destinationNames[50], DELAY_LOWCUT);
+    EXPECT_EQ (window.modulationDrag.destinationNames[62], TREMOLO_DEPTH);
     // Every entry but the first is a distinct identifier.
-    juce::StringArray ids (window.destinationNames);
+    juce::StringArray ids (window.modulationDrag.destinationNames);
     ids.remove (0);
     ids.removeDuplicates (false);
     EXPECT_EQ (ids.size(), 62);

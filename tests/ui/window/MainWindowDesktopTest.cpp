@@ -89,14 +89,14 @@ TEST_F (MainWindowDesktopTest, ADestinationButtonDraggedOntoAKnobRoutesItsRow)
     const auto from = editor->getLocalPoint (button, start);
     for (int i = 1; i <= 6; ++i)
         send (editor.get(), from + (over - from) * ((float) i / 6.0f), left);
-    EXPECT_TRUE (w.dragging);
-    EXPECT_EQ (w.dropTarget, &cutoff);
+    EXPECT_TRUE (w.modulationDrag.dragging);
+    EXPECT_EQ (w.modulationDrag.dropTarget, &cutoff);
     send (editor.get(), over, {});
 
     const auto* row = processor->state.matrixState->getRow (17);
     EXPECT_EQ (row->dest, 7);
     EXPECT_EQ (row->source, 5);
-    EXPECT_FALSE (w.dragging);
+    EXPECT_FALSE (w.modulationDrag.dragging);
     EXPECT_EQ (cutoff.getComponentEffect(), nullptr);
     EXPECT_FALSE (processor->isSuspended());
 }

@@ -140,16 +140,16 @@ TEST_F (MainWindowEventsTest, APressWithoutMovementOrADragFromTheBackgroundDoesN
     const auto before = rows();
 
     w.mouseDown (at (*handle, centreOf (*handle)));
-    EXPECT_TRUE (w.dragArmed);
+    EXPECT_TRUE (w.modulationDrag.dragArmed);
     w.mouseUp (at (*handle, centreOf (*handle)));
-    EXPECT_FALSE (w.dragArmed);
-    EXPECT_FALSE (w.dragging);
+    EXPECT_FALSE (w.modulationDrag.dragArmed);
+    EXPECT_FALSE (w.modulationDrag.dragging);
     EXPECT_EQ (rows(), before);
 
     // The window's own background: no "Row", so no cable.
     w.mouseDown (at (w, { 5, 5 }));
     w.mouseDrag (at (w, centreOf (w.filterPanel->cutoffKnob)));
-    EXPECT_FALSE (w.dragging);
+    EXPECT_FALSE (w.modulationDrag.dragging);
     w.mouseUp (at (w, centreOf (w.filterPanel->cutoffKnob)));
     EXPECT_EQ (rows(), before);
 }
@@ -167,29 +167,29 @@ TEST_F (MainWindowEventsTest, TheGlowFollowsTheDestinationUnderThePointerAndAnLF
     ASSERT_NE (handle, nullptr);
 
     drag (*handle, { centreOf (cutoff) }, false);
-    EXPECT_TRUE (w.dragging);
-    EXPECT_EQ (w.dropTarget, &cutoff);
-    EXPECT_EQ (cutoff.getComponentEffect(), w.glowEffect.get());
+    EXPECT_TRUE (w.modulationDrag.dragging);
+    EXPECT_EQ (w.modulationDrag.dropTarget, &cutoff);
+    EXPECT_EQ (cutoff.getComponentEffect(), w.modulationDrag.glowEffect.get());
 
     w.mouseDrag (at (*handle, centreOf (resonance)));
-    EXPECT_EQ (w.dropTarget, &resonance);
+    EXPECT_EQ (w.modulationDrag.dropTarget, &resonance);
     EXPECT_EQ (cutoff.getComponentEffect(), nullptr);
-    EXPECT_EQ (resonance.getComponentEffect(), w.glowEffect.get());
+    EXPECT_EQ (resonance.getComponentEffect(), w.modulationDrag.glowEffect.get());
 
     w.mouseDrag (at (*handle, { 2, 2 }));
-    EXPECT_EQ (w.dropTarget, nullptr);
+    EXPECT_EQ (w.modulationDrag.dropTarget, nullptr);
     EXPECT_EQ (resonance.getComponentEffect(), nullptr);
 
     // Outside the window only the position follows.
-    const auto areaBefore = w.cableArea;
+    const auto areaBefore = w.modulationDrag.cableArea;
     w.mouseDrag (at (*handle, { -40, 30 }));
-    EXPECT_EQ (w.dragPosition, juce::Point<int> (-40, 30));
-    EXPECT_EQ (w.cableArea, areaBefore);
+    EXPECT_EQ (w.modulationDrag.dragPosition, juce::Point<int> (-40, 30));
+    EXPECT_EQ (w.modulationDrag.cableArea, areaBefore);
 
     w.mouseDrag (at (*handle, centreOf (cutoff)));
     w.mouseUp (at (*handle, centreOf (cutoff)));
-    EXPECT_FALSE (w.dragging);
-    EXPECT_EQ (w.dropTarget, nullptr);
+    EXPECT_FALSE (w.modulationDrag.dragging);
+    EXPECT_EQ (w.modulationDrag.dropTarget, nullptr);
     EXPECT_EQ (cutoff.getComponentEffect(), nullptr);
 
     const auto* row = matrix().getRow (8);
@@ -283,8 +283,8 @@ TEST_F (MainWindowEventsTest, ReleasesOutsideOrOverNoDestinationAssignNothingAnd
     {
         drag (*handle, { centreOf (w.filterPanel->cutoffKnob), target });
         EXPECT_EQ (rows(), before);
-        EXPECT_FALSE (w.dragging);
-        EXPECT_EQ (w.dropTarget, nullptr);
+        EXPECT_FALSE (w.modulationDrag.dragging);
+        EXPECT_EQ (w.modulationDrag.dropTarget, nullptr);
         EXPECT_FALSE (processor->isSuspended());
     }
 }
@@ -325,19 +325,20 @@ TEST_F (MainWindowEventsTest, CableRepaintAreasAndStrokes)
         { { 1700, 1200, 90, 90 }, { 1650, 1150, 20, 20 }, { 1450, 950, 350, 350 } },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (MainUI::cableRepaintArea (c.now, c.previous, bounds), c.expected) << c.now.toString();
+        EXPECT_EQ (ModulationDragAndDrop::cableRepaintArea (c.now, c.previous, bounds), c.expected)
+            << c.now.toString();
 
     // A vertical cable from (100, 100) to (100, 400): the 3 px core over the 8 px sheath.
     auto& w = open();
-    w.dragging = true;
-    w.dragStart = { 100, 100 };
-    w.dragPosition = { 100, 400 };
+    w.modulationDrag.dragging = true;
+    w.modulationDrag.dragStart = { 100, 100 };
+    w.modulationDrag.dragPosition = { 100, 400 };
     juce::Image image (juce::Image::ARGB, 300, 500, true);
     {
         juce::Graphics g (image);
         w.paintOverChildren (g);
     }
-    w.dragging = false;
+    w.modulationDrag.dragging = false;
     const auto accent = w.findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
     const auto core = image.getPixelAt (100, 250);
     const auto sheath = image.getPixelAt (102, 250);
@@ -384,16 +385,16 @@ TEST_F (MainWindowEventsTest, ArrowKeysStepPresetsAndNeverPlayOtherKeysPlay)
     EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::downKey)));
     pumpMessages (20);
     EXPECT_EQ (processor->state.presetName, "Three") << "crosses into the next bank";
-    EXPECT_TRUE (w.keyPressed (juce::KeyPress (juce::KeyPress::upKey), w.getTopLevelComponent()));
+    EXPECT_TRUE (w.keyHandler.keyPressed (juce::KeyPress (juce::KeyPress::upKey), w.getTopLevelComponent()));
     pumpMessages (20);
     EXPECT_EQ (processor->state.presetName, "Two");
     EXPECT_FALSE (anyNoteOn());
 
     // Only the top-level window's listener acts.
-    EXPECT_FALSE (w.keyPressed (juce::KeyPress (juce::KeyPress::downKey), w.centerScreen.get()));
+    EXPECT_FALSE (w.keyHandler.keyPressed (juce::KeyPress (juce::KeyPress::downKey), w.centerScreen.get()));
     pumpMessages (20);
     EXPECT_EQ (processor->state.presetName, "Two");
-    EXPECT_FALSE (w.keyStateChanged (true, w.centerScreen.get()));
+    EXPECT_FALSE (w.keyHandler.keyStateChanged (true, w.centerScreen.get()));
 
     // Other keys go to the keyboard page, which takes its note keys (it
     // plays them as their state changes).
@@ -507,7 +508,7 @@ TEST_F (MainWindowEventsTest, ADroppedImpulseResponseIsCopiedLoadedCaptionedAndL
     // An older file of that name is replaced.
     writeImpulse (folder.getChildFile ("Hall Drop.wav"), 20);
 
-    w.IRDropped (dropped);
+    w.impulseResponses.IRDropped (dropped);
     pumpMessages (20);
     EXPECT_EQ (folder.getChildFile ("Hall Drop.wav").getSize(), dropped.getSize());
     EXPECT_TRUE (dropped.existsAsFile());
@@ -520,7 +521,7 @@ TEST_F (MainWindowEventsTest, ADroppedImpulseResponseIsCopiedLoadedCaptionedAndL
     // One from the folder itself stays put, alone.
     const auto inside = folder.getChildFile ("Room.wav");
     writeImpulse (inside);
-    w.IRDropped (inside);
+    w.impulseResponses.IRDropped (inside);
     EXPECT_TRUE (inside.existsAsFile());
     EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.wav").size(), 2);
     EXPECT_EQ (w.impulseResponseButton->getButtonText(), "Room");
@@ -528,7 +529,7 @@ TEST_F (MainWindowEventsTest, ADroppedImpulseResponseIsCopiedLoadedCaptionedAndL
     // The folder cannot be made: the drop still loads from where it lies.
     folder.deleteRecursively();
     folder.replaceWithText ("in the way");
-    w.IRDropped (dropped);
+    w.impulseResponses.IRDropped (dropped);
     pumpMessages (20);
     EXPECT_TRUE (folder.existsAsFile());
     EXPECT_EQ (w.impulseResponseButton->getButtonText(), "Hall Drop");

@@ -78,7 +78,7 @@ TEST_F (MainWindowReportsTest, InstallAlertsCarryTheirTitlesAndTheGridGrowsByThe
 {
     auto& window = mainUI();
     auto& grid = window.expansionsPage->list.content;
-    window.installStarted ("Strings");
+    window.reports.installStarted ("Strings");
     ASSERT_EQ (alerts.alerts.size(), 1u);
     EXPECT_EQ (alerts.alerts[0].title, "Installing - Strings");
     EXPECT_EQ (alerts.alerts[0].icon, juce::MessageBoxIconType::InfoIcon);
@@ -87,7 +87,7 @@ TEST_F (MainWindowReportsTest, InstallAlertsCarryTheirTitlesAndTheGridGrowsByThe
     const int before = grid.buttons.size();
     writeIcon ("Strings");
     window.expansionsPage->importButton.setEnabled (false);
-    window.installFinished ("Strings", false);
+    window.reports.installFinished ("Strings", false);
     EXPECT_EQ (grid.buttons.size(), before + 1);
     EXPECT_EQ (grid.captions.size(), before + 1);
     EXPECT_EQ (grid.captions.getLast()->getText(), "Strings");
@@ -99,7 +99,7 @@ TEST_F (MainWindowReportsTest, InstallAlertsCarryTheirTitlesAndTheGridGrowsByThe
 
     // No new icon, and errors: nothing added, the import is back before the warning.
     window.expansionsPage->importButton.setEnabled (false);
-    window.installFinished ("Strings", true);
+    window.reports.installFinished ("Strings", true);
     EXPECT_EQ (grid.buttons.size(), before + 1);
     ASSERT_EQ (alerts.alerts.size(), 3u);
     EXPECT_EQ (alerts.alerts[2].title, "Strings did not install correctly!");
@@ -115,7 +115,7 @@ TEST_F (MainWindowReportsTest, MoreIconsThanColumnsGrowTheGridByRows)
     auto& grid = window.expansionsPage->list.content;
     for (int i = 0; i < grid.columns + 2; ++i)
         writeIcon ("Pack " + juce::String (i));
-    window.installFinished ("Pack 0", false);
+    window.reports.installFinished ("Pack 0", false);
     const int rows = (grid.buttons.size() + grid.columns - 1) / grid.columns;
     EXPECT_GT (grid.buttons.size(), grid.columns);
     EXPECT_EQ (grid.getHeight(), rows * (grid.iconSize + 47));
@@ -129,11 +129,11 @@ TEST_F (MainWindowReportsTest, DownloadAlertsOfferTryAgainAndCancelStartsNothing
     ASSERT_NE (downloader, nullptr);
     const auto* poolBefore = downloader->getPool();
     alerts.answer = 0;
-    window.probablyNoInternetConnection (nullptr);
+    window.reports.probablyNoInternetConnection (nullptr);
     ASSERT_EQ (alerts.alerts.size(), 1u);
     EXPECT_EQ (alerts.alerts[0].title, "No internet detected!");
     EXPECT_EQ (alerts.alerts[0].buttons, juce::StringArray ({ "Try Again!", "Cancel" }));
-    window.downloadFailed (nullptr);
+    window.reports.downloadFailed (nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([this] { return alerts.alerts.size() == 2; }));
     EXPECT_EQ (alerts.alerts[1].title, "Some downloads have failed!");
     EXPECT_TRUE (alerts.alerts[1].message.startsWith ("Tavori could not download all the files."));
@@ -142,11 +142,11 @@ TEST_F (MainWindowReportsTest, DownloadAlertsOfferTryAgainAndCancelStartsNothing
 
     // "Try Again!" starts it.
     alerts.answer = 1;
-    window.probablyNoInternetConnection (nullptr);
+    window.reports.probablyNoInternetConnection (nullptr);
     EXPECT_NE (downloader->getPool(), nullptr);
     EXPECT_FALSE (downloader->done.load());
 
-    window.downloadSucceededUI (nullptr);
+    window.reports.downloadSucceededUI (nullptr);
     EXPECT_FALSE (window.downloadProgressBar->isVisible());
     EXPECT_FALSE (window.statusLabel.isVisible());
 }
@@ -189,14 +189,15 @@ TEST_F (MainWindowReportsTest, TheRainbowTurnsTheColoursByTheOutputLevelAndSwitc
     EXPECT_TRUE (window.settingsPage->rainbowActive);
     EXPECT_EQ (lookAndFeel.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId),
                colours.mainColour.withRotatedHue (0.25f));
-    EXPECT_EQ (lookAndFeel.findColour (MainUI::modulationColourId), colours.modColour.withRotatedHue (0.25f));
+    EXPECT_EQ (lookAndFeel.findColour (LevelMeterDisplay::modulationColourId),
+               colours.modColour.withRotatedHue (0.25f));
 
     window.settingsPage->generalTab.rainbowToggle.setToggleState (false, juce::dontSendNotification);
     window.timerCallback();
     EXPECT_FALSE (window.settingsPage->rainbowActive);
     EXPECT_EQ (lookAndFeel.findColour (juce::MidiKeyboardComponent::keyDownOverlayColourId),
                colours.mainColour);
-    EXPECT_EQ (lookAndFeel.findColour (MainUI::modulationColourId), colours.modColour);
+    EXPECT_EQ (lookAndFeel.findColour (LevelMeterDisplay::modulationColourId), colours.modColour);
 }
 
 TEST_F (MainWindowReportsTest, ChoosingAnExpansionShowsItsBanksInTheBrowser)
@@ -208,7 +209,7 @@ TEST_F (MainWindowReportsTest, ChoosingAnExpansionShowsItsBanksInTheBrowser)
     ASSERT_TRUE (root.getChildFile ("OTHER").createDirectory());
 
     window.centerScreen->setTabToShow (0);
-    window.expansionSelected ("Brass");
+    window.presetSelection.expansionSelected ("Brass");
     EXPECT_EQ (state.getStringParameter (EXPANSION)->value, "Brass");
     EXPECT_EQ (window.presetBrowser->rootFolder, root);
     EXPECT_TRUE (window.presetBrowser->banks.contains ("OTHER"));
@@ -231,7 +232,7 @@ TEST_F (MainWindowReportsTest, APresetChosenInTheBrowserRefreshesWhatBindingsDoN
     window.filterPanel->display.cutoffPosition = -1.0f;
     window.polyphonySlider->setEnabled (true);
 
-    window.presetSelected (file);
+    window.presetSelection.presetSelected (file);
     const auto cutoff = parameter (FILTER_CUTOFF).getRangedValue();
     EXPECT_GT (cutoff, 100.0f); // the saved value, not the one set after the save
     EXPECT_NEAR (window.filterPanel->display.cutoffPosition, std::log10 (cutoff) / 3.0f - 0.4336766652213271f,
@@ -260,7 +261,7 @@ TEST (MeterHandOver, TheRainbowReadsTheLatestBlockWithoutARace)
     while (reads < 50 && juce::Time::getMillisecondCounter() < until)
     {
         double level = -1.0;
-        if (MainUI::readMeterLevel (meter, level))
+        if (LevelMeterDisplay::readMeterLevel (meter, level))
         {
             EXPECT_NEAR (level, 0.5, 1.0e-6);
             ++reads;
@@ -274,6 +275,6 @@ TEST (MeterHandOver, TheRainbowReadsTheLatestBlockWithoutARace)
 
     meter.levelsReady.store (false, std::memory_order_release);
     double untouched = 0.125;
-    EXPECT_FALSE (MainUI::readMeterLevel (meter, untouched));
+    EXPECT_FALSE (LevelMeterDisplay::readMeterLevel (meter, untouched));
     EXPECT_DOUBLE_EQ (untouched, 0.125);
 }

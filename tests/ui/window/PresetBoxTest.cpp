@@ -290,7 +290,7 @@ TEST_F (PresetBoxTest, AMissingOrEmptyRootGivesABoxWithoutItemsThatStaysQuiet)
         EXPECT_EQ (window.presetBox->getText(), processor->state.presetName);
         window.presetBox->setSelectedId (1, juce::sendNotificationSync);
         EXPECT_EQ (window.presetBox->getSelectedId(), 0);
-        window.refillPresetBox();
+        window.presetSelection.refillPresetBox();
         EXPECT_EQ (window.presetBox->getNumItems(), 0);
         EXPECT_TRUE (window.currentPresetFile.isEmpty());
     }

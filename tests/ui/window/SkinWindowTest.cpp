@@ -106,7 +106,7 @@ TEST_P (SkinScreenshotTest, TheWindowShowsEveryControlWhereThePositionsFilePutsI
 
     // Every control of the file inside the window, each visible one found at its centre.
     const juce::Rectangle<int> windowArea (window.getWidth(), window.getHeight());
-    for (const auto& [id, control] : window.layoutControls())
+    for (const auto& [id, control] : window.skinLayout.layoutControls())
     {
         SCOPED_TRACE (id);
         ASSERT_NE (control, nullptr);
@@ -165,7 +165,7 @@ TEST_F (SkinWindowTest, AnotherSkinChosenBringsItsImagesLayoutColoursAndSizeAndA
     editor->setTopLeftPosition (30, 40);
     layout->setAttribute ("Preset", "11 21 301 41");
     ASSERT_TRUE (SkinPositions::write (*layout, light));
-    window.reloadPositions();
+    window.skinLayout.reloadPositions();
     EXPECT_EQ (window.presetBox->getBounds(), juce::Rectangle<int> (11, 21, 301, 41));
     EXPECT_EQ (editor->getPosition(), juce::Point<int> (30, 40));
 }
@@ -176,10 +176,10 @@ TEST_F (SkinWindowTest, TheWrittenLayoutReadsBackEveryControlsBounds)
     auto& window = open();
     window.pitchRangeSlider->setBounds (123, 456, 78, 90);
     std::map<juce::String, juce::Rectangle<int>> before;
-    for (const auto& [id, control] : window.layoutControls())
+    for (const auto& [id, control] : window.skinLayout.layoutControls())
         before[id] = control->getBounds();
 
-    window.createXMLFromPositions();
+    window.skinLayout.createXMLFromPositions();
     ASSERT_TRUE (SkinPositions::load (processor->state));
     EXPECT_FALSE (processor->state.positions->hasAttribute ("TopKnobModMargin"));
     // The size, then every ID of the layout table in its order.
@@ -189,7 +189,7 @@ TEST_F (SkinWindowTest, TheWrittenLayoutReadsBackEveryControlsBounds)
     for (size_t i = 0; i < SkinLayout::controls().size(); ++i)
         EXPECT_EQ (written.getAttributeName ((int) i + 1), SkinLayout::controls()[i].id);
     window.resized();
-    for (const auto& [id, control] : window.layoutControls())
+    for (const auto& [id, control] : window.skinLayout.layoutControls())
         EXPECT_EQ (control->getBounds(), before[id]) << id;
     EXPECT_EQ (window.pitchRangeSlider->getBounds(), juce::Rectangle<int> (123, 456, 78, 90));
 }

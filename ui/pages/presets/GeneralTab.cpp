@@ -203,7 +203,7 @@ void GeneralTab::chooseSkin (const juce::String& name)
     skinButton.setButtonText (skinName);
     writeSettings();
     if (mainUI != nullptr)
-        mainUI->loadSkin (name);
+        mainUI->skinImages.loadSkin (name);
     if (colourTab != nullptr)
         colourTab->loadSkinSettingsAndSetColourSelectors (true);
     state->skinName = name;

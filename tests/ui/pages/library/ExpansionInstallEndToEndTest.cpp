@@ -286,7 +286,7 @@ TEST_F (ExpansionInstallEndToEndTest, AWindowClosedDuringAnInstallHearsNothingAn
 
     // The window opened next finds the installed icon and lists it.
     openEditor();
-    EXPECT_EQ (installer.listener, &mainUI());
+    EXPECT_EQ (installer.listener, &mainUI().reports);
     const auto& buttons = mainUI().expansionsPage->list.content.buttons;
     ASSERT_EQ (buttons.size(), 1);
     EXPECT_EQ (buttons[0]->getName(), expansion.name);

@@ -68,7 +68,7 @@ protected:
     {
         openEditor();
         mainUI().stopTimer();
-        mainUI().retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
+        mainUI().reports.retryPrompt = [this] (const juce::String& title, std::function<void()> retry)
         {
             prompts.add (title);
             lastRetry = std::move (retry);
@@ -120,13 +120,13 @@ TEST_F (LibraryPagesTest, TheDefaultButtonInstallsIntoDocumentsAndStartsTheDownl
     EXPECT_EQ (processor->libraryDownloader->instrumentFolder, expected);
     EXPECT_NE (processor->libraryDownloader->getPool(), nullptr);
     auto& manager = processor->libraryDownloader->manager;
-    EXPECT_TRUE (manager.hasListener (&mainUI()));
+    EXPECT_TRUE (manager.hasListener (&mainUI().reports));
 
     // No presets name any archive on this machine: a failed start, offered again.
     ASSERT_TRUE (runMessageLoopUntil ([this] { return prompts.size() == 1; }));
     EXPECT_EQ (prompts[0], "Some downloads have failed!");
-    manager.removeListener (&mainUI());
-    EXPECT_FALSE (manager.hasListener (&mainUI())) << "the window was registered once";
+    manager.removeListener (&mainUI().reports);
+    EXPECT_FALSE (manager.hasListener (&mainUI().reports)) << "the window was registered once";
 }
 
 TEST_F (LibraryPagesTest, AChosenFolderIsUsedAsItIsOnlyWhenItHoldsTheLibraryOrIsNamedForIt)
@@ -277,7 +277,7 @@ TEST_F (LibraryPagesTest, TheDownloadBarFollowsTheProgressAndHidesAfterAPass)
     window.timerCallback();
     EXPECT_EQ (window.shownDownloadProgress, 0.75);
 
-    window.downloadSucceededUI (&downloader->manager);
+    window.reports.downloadSucceededUI (&downloader->manager);
     EXPECT_FALSE (window.downloadProgressBar->isVisible());
     downloader->done = true;
     window.timerCallback();
@@ -285,7 +285,7 @@ TEST_F (LibraryPagesTest, TheDownloadBarFollowsTheProgressAndHidesAfterAPass)
     EXPECT_FALSE (window.statusLabel.isVisible());
 
     // No internet: the offer's retry starts the download again.
-    window.probablyNoInternetConnection (&downloader->manager);
+    window.reports.probablyNoInternetConnection (&downloader->manager);
     ASSERT_EQ (prompts, juce::StringArray ({ "No internet detected!" }));
     lastRetry();
     EXPECT_FALSE (downloader->done.load());

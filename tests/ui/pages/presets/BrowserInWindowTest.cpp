@@ -150,7 +150,7 @@ TEST_P (BrowserInWindowTest, AClickAndTheArrowKeysLoadStarterPresetsThatPlay)
     const auto bank = b.rootFolder.getChildFile ("Bass");
     ASSERT_TRUE (bank.getChildFile ("808 Boom.tavoriPreset")
                      .copyFileTo (bank.getChildFile ("808 Again.tavoriPreset")));
-    mainUI().presetSaved ("Bass", "808 Again");
+    mainUI().presetSelection.presetSaved ("Bass", "808 Again");
     EXPECT_EQ (b.presets, juce::StringArray ({ "808 Again", "808 Boom", "808 Punch" }));
 }
 

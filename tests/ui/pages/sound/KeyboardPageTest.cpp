@@ -231,11 +231,11 @@ TEST_F (KeyboardPageTest, TheComputerKeyboardPlaysOnlyOutsideMPEMode)
     const juce::KeyPress a ('a');
     keys->setMPEMode (false);
     EXPECT_TRUE (keys->keyPressed (a));
-    EXPECT_TRUE (mainUI().keyPressed (a, editor.get()));
+    EXPECT_TRUE (mainUI().keyHandler.keyPressed (a, editor.get()));
 
     keys->setMPEMode (true);
     EXPECT_FALSE (keys->keyPressed (a));
-    EXPECT_FALSE (mainUI().keyPressed (a, editor.get()));
+    EXPECT_FALSE (mainUI().keyHandler.keyPressed (a, editor.get()));
 }
 
 TEST_F (KeyboardPageTest, TheMPEKeyboardPlaysIntoTheProcessorsMPEInstrument)

@@ -1,0 +1,58 @@
+#include "window/WindowKeyHandler.h"
+
+#include "window/MainUI.h"
+
+WindowKeyHandler::WindowKeyHandler (MainUI& w)
+    : window (w)
+{
+}
+
+bool WindowKeyHandler::keyPressed (const juce::KeyPress& key)
+{
+    // The arrows browse presets, so they must never reach the keyboard page.
+    if (key == juce::KeyPress::upKey)
+    {
+        window.presetBrowser->previousPreset();
+        return true;
+    }
+    if (key == juce::KeyPress::downKey)
+    {
+        window.presetBrowser->nextPreset();
+        return true;
+    }
+    return window.bottomScreen->keys->keyPressed (key);
+}
+
+bool WindowKeyHandler::keyStateChanged (bool isKeyDown)
+{
+    return window.bottomScreen->keys->keyStateChanged (isKeyDown);
+}
+
+bool WindowKeyHandler::keyPressed (const juce::KeyPress& key, juce::Component* origin)
+{
+    if (origin == nullptr || origin != window.getTopLevelComponent())
+        return false;
+    return keyPressed (key);
+}
+
+bool WindowKeyHandler::keyStateChanged (bool isKeyDown, juce::Component* origin)
+{
+    if (origin == nullptr || origin != window.getTopLevelComponent())
+        return false;
+    return keyStateChanged (isKeyDown);
+}
+
+void WindowKeyHandler::takeKeyboardFocusOnce()
+{
+    auto& keys = *window.bottomScreen->keys;
+    // Taken once, when the window is first on screen (a window not yet mapped
+    // refuses it, so a few ticks may pass); afterwards the focus goes where the
+    // user clicks.
+    if (!keyboardFocusTaken && keys.isShowing())
+    {
+        keys.grabKeyboardFocus();
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        keyboardFocusTaken = (focused != nullptr && (focused == &window || window.isParentOf (focused))) ||
+                             ++keyboardFocusAttempts >= maxKeyboardFocusAttempts;
+    }
+}
