@@ -6,6 +6,7 @@
 #include "audio/PolledFloat.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 #include "widgets/FavouriteStar.h"
+#include "window/AlertPresenter.h"
 #include "window/ControlTooltips.h"
 #include "window/PluginEditor.h"
 
