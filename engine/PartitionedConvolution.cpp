@@ -35,6 +35,54 @@ int fixedCapacity (int level)
 }
 } // namespace
 
+PartitionedConvolution::RealTransform::RealTransform (int transformSize)
+    : size (transformSize)
+    , fft (order (transformSize))
+    , twiddles ((size_t) transformSize + 1)
+    , buffer ((size_t) transformSize)
+    , result ((size_t) transformSize)
+{
+    for (int k = 0; k <= size; ++k)
+        twiddles[(size_t) k] = std::polar (1.0f, (float) (-juce::MathConstants<double>::pi * k / size));
+}
+
+void PartitionedConvolution::RealTransform::forward (const float* input, float* split, int stride) noexcept
+{
+    // The even samples as real parts, the odd as imaginary; their two
+    // spectra are taken apart and joined by the twiddles.
+    for (int n = 0; n < size; ++n)
+        buffer[(size_t) n] = { input[2 * n], input[2 * n + 1] };
+    fft.perform (buffer.data(), result.data(), false);
+    for (int k = 0; k <= size; ++k)
+    {
+        const auto z = result[(size_t) (k % size)];
+        const auto c = std::conj (result[(size_t) ((size - k) % size)]);
+        const auto even = 0.5f * (z + c);
+        const auto odd = std::complex<float> (0.0f, -0.5f) * (z - c);
+        const auto x = even + twiddles[(size_t) k] * odd;
+        split[k] = x.real();
+        split[stride + k] = x.imag();
+    }
+}
+
+void PartitionedConvolution::RealTransform::inverse (const float* split, int stride, float* output) noexcept
+{
+    for (int k = 0; k < size; ++k)
+    {
+        const std::complex<float> x (split[k], split[stride + k]);
+        const std::complex<float> c (split[size - k], -split[stride + size - k]);
+        const auto even = 0.5f * (x + c);
+        const auto odd = 0.5f * (x - c) * std::conj (twiddles[(size_t) k]);
+        buffer[(size_t) k] = even + std::complex<float> (0.0f, 1.0f) * odd;
+    }
+    fft.perform (buffer.data(), result.data(), true);
+    for (int n = 0; n < size; ++n)
+    {
+        output[2 * n] = result[(size_t) n].real();
+        output[2 * n + 1] = result[(size_t) n].imag();
+    }
+}
+
 PartitionedConvolution::Filter::Filter (const float* response, int responseLength, int historyCapacity)
     : length (responseLength)
 {
@@ -48,16 +96,15 @@ PartitionedConvolution::Filter::Filter (const float* response, int responseLengt
         if (partitions[(size_t) l] == 0)
             continue;
 
-        juce::dsp::FFT fft (order (2 * size));
-        std::vector<float> transform ((size_t) (4 * size));
+        RealTransform fft (size);
+        std::vector<float> transform ((size_t) (2 * size));
         const int end = std::min (length, levelEnd (l));
         for (int k = 0; k < partitions[(size_t) l]; ++k)
         {
             std::fill (transform.begin(), transform.end(), 0.0f);
             const int from = levelStart (l) + k * size;
             std::copy (response + from, response + std::min (end, from + size), transform.begin());
-            fft.performRealOnlyForwardTransform (transform.data(), true);
-            toSplit (transform.data(), s.data() + (size_t) k * 2 * (size_t) stride, stride, size + 1);
+            fft.forward (transform.data(), s.data() + (size_t) k * 2 * (size_t) stride, stride);
         }
     }
     const int longest = partitions[numLevels - 1];
@@ -72,10 +119,10 @@ PartitionedConvolution::PartitionedConvolution()
         auto& level = levels[(size_t) l];
         level.size = partitionSize (l);
         level.ticksPerChunk = level.size / headSize;
-        level.fft = std::make_unique<juce::dsp::FFT> (order (2 * level.size));
+        level.fft = std::make_unique<RealTransform> (level.size);
         level.capacity = l + 1 < numLevels ? fixedCapacity (l) : 0;
         level.history.assign ((size_t) level.capacity * 2 * (size_t) binStride (l), 0.0f);
-        level.transform.assign ((size_t) (4 * level.size), 0.0f);
+        level.transform.assign ((size_t) (2 * level.size), 0.0f);
         level.accumulator.assign ((size_t) (2 * binStride (l)), 0.0f);
         level.output[0].assign ((size_t) level.size, 0.0f);
         level.output[1].assign ((size_t) level.size, 0.0f);
@@ -164,9 +211,8 @@ void PartitionedConvolution::processTick (int start, int count, const float* in,
     float* t = head.transform.data();
     const int filled = headSize + start + count;
     std::copy (headInput, headInput + filled, t);
-    std::fill (t + filled, t + 4 * headSize, 0.0f);
-    head.fft->performRealOnlyForwardTransform (t, true);
-    toSplit (t, headSpectrum.data(), stride, headSize + 1);
+    std::fill (t + filled, t + 2 * headSize, 0.0f);
+    head.fft->forward (t, headSpectrum.data(), stride);
 
     if (filter == nullptr || filter->partitions[0] == 0)
     {
@@ -176,8 +222,7 @@ void PartitionedConvolution::processTick (int start, int count, const float* in,
 
     std::copy (headSum.begin(), headSum.end(), head.accumulator.begin());
     multiplyAdd (head.accumulator.data(), headSpectrum.data(), filter->spectra[0].data(), stride);
-    fromSplit (head.accumulator.data(), t, stride, headSize + 1);
-    head.fft->performRealOnlyInverseTransform (t);
+    head.fft->inverse (head.accumulator.data(), stride, t);
     for (int i = 0; i < count; ++i)
         out[i] = t[headSize + start + i];
 
@@ -250,10 +295,8 @@ void PartitionedConvolution::runLevel (int index) noexcept
         const juce::int64 end = ticks * headSize;
         for (int i = 0; i < 2 * level.size; ++i)
             t[i] = input[(size_t) ((end - 2 * level.size + i) & (inputLength - 1))];
-        std::fill (t + 2 * level.size, t + 4 * level.size, 0.0f);
-        level.fft->performRealOnlyForwardTransform (t, true);
-        toSplit (t, level.history.data() + (size_t) (level.chunk % level.capacity) * 2 * (size_t) stride,
-                 stride, level.size + 1);
+        level.fft->forward (
+            t, level.history.data() + (size_t) (level.chunk % level.capacity) * 2 * (size_t) stride, stride);
         std::fill (level.accumulator.begin(), level.accumulator.end(), 0.0f);
     }
 
@@ -280,27 +323,8 @@ void PartitionedConvolution::runLevel (int index) noexcept
         return;
     }
     float* t = level.transform.data();
-    fromSplit (level.accumulator.data(), t, stride, level.size + 1);
-    level.fft->performRealOnlyInverseTransform (t);
+    level.fft->inverse (level.accumulator.data(), stride, t);
     std::copy (t + level.size, t + 2 * level.size, y.begin());
-}
-
-void PartitionedConvolution::toSplit (const float* interleaved, float* split, int stride, int bins) noexcept
-{
-    for (int b = 0; b < bins; ++b)
-    {
-        split[b] = interleaved[2 * b];
-        split[stride + b] = interleaved[2 * b + 1];
-    }
-}
-
-void PartitionedConvolution::fromSplit (const float* split, float* interleaved, int stride, int bins) noexcept
-{
-    for (int b = 0; b < bins; ++b)
-    {
-        interleaved[2 * b] = split[b];
-        interleaved[2 * b + 1] = split[stride + b];
-    }
 }
 
 void PartitionedConvolution::multiplyAdd (float* acc, const float* x, const float* h, int stride) noexcept

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <complex>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -36,6 +37,20 @@ public:
     }
     // Complex bins per partition, padded to whole vectors.
     static constexpr int binStride (int level) { return partitionSize (level) + 4; }
+
+    // A real transform of 2 * size samples through a complex one of size
+    // samples, giving and taking the size + 1 bins in split form (real parts,
+    // then imaginary parts at stride). The inverse scales by 1 / (2 * size).
+    struct RealTransform
+    {
+        explicit RealTransform (int size);
+        void forward (const float* input, float* split, int stride) noexcept;
+        void inverse (const float* split, int stride, float* output) noexcept;
+
+        int size;
+        juce::dsp::FFT fft;
+        std::vector<std::complex<float>> twiddles, buffer, result;
+    };
 
     // A response's partition spectra, built off the audio thread.
     struct Filter
@@ -83,10 +98,10 @@ private:
     {
         int size = 0;
         int ticksPerChunk = 0;
-        std::unique_ptr<juce::dsp::FFT> fft;
+        std::unique_ptr<RealTransform> fft;
         std::vector<float> history; // capacity slots of 2 * binStride
         int capacity = 0;
-        std::vector<float> transform;   // 4 * size, JUCE's interleaved layout
+        std::vector<float> transform;   // 2 * size samples
         std::vector<float> accumulator; // 2 * binStride
         std::vector<float> output[2];   // size each
         juce::int64 chunk = 0;          // chunks of input completed
@@ -97,8 +112,6 @@ private:
     void finishTick() noexcept;
     void runLevel (int index) noexcept;
     void accumulateHead() noexcept;
-    static void toSplit (const float* interleaved, float* split, int stride, int bins) noexcept;
-    static void fromSplit (const float* split, float* interleaved, int stride, int bins) noexcept;
     static void multiplyAdd (float* acc, const float* x, const float* h, int stride) noexcept;
 
     Filter* filter = nullptr;

@@ -1,6 +1,7 @@
 // The benchmark's own malloc family: it forwards to glibc and counts calls
 // made while the calling thread has armed the counter, so allocations inside
-// a block's processing show up whatever allocated them.
+// a block's processing show up whatever allocated them. A sanitizer brings
+// its own allocator, which these would bypass: under one nothing is counted.
 #include "EffectBench.h"
 
 #include <atomic>
@@ -35,6 +36,7 @@ inline void noteFree (void* p) noexcept
 }
 } // namespace
 
+#if !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
     void* malloc (size_t size)
@@ -85,6 +87,7 @@ extern "C"
         return 0;
     }
 }
+#endif
 
 namespace tavori::bench
 {

@@ -82,6 +82,8 @@ struct Result
     double signalNanos = 0.0;
     double tailNanos = 0.0;
     double worstBlockNanos = 0.0;
+    // The same in this thread's CPU time, which preemption does not inflate.
+    double worstBlockCpuNanos = 0.0;
     // A shared machine preempts now and then: the 99th percentile shows the
     // usual worst case beside the single worst block.
     double percentile99Nanos = 0.0;
@@ -129,9 +131,11 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
         std::copy_n (signal.right.data() + start, n, right.data());
 
         const auto begin = Clock::now();
+        const double cpuBegin = threadCpuNanos();
         armAllocationCounter (true);
         process (left.data(), right.data(), n);
         armAllocationCounter (false);
+        const double cpuNanos = threadCpuNanos() - cpuBegin;
         const auto nanos =
             (double) std::chrono::duration_cast<std::chrono::nanoseconds> (Clock::now() - begin).count();
 
@@ -139,6 +143,7 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
         if (n == blockSize)
         {
             result.worstBlockNanos = std::max (result.worstBlockNanos, nanos);
+            result.worstBlockCpuNanos = std::max (result.worstBlockCpuNanos, cpuNanos);
             fullBlocks.push_back (nanos);
         }
 
@@ -170,9 +175,9 @@ Result runCase (const EffectCase& c, const TestSignal& signal, double rate, int 
 int runRegisteredCases (const RunSettings& settings)
 {
     int allocatingRuns = 0;
-    std::printf ("%-26s %6s %5s %9s %10s %9s %9s %9s %8s %8s %6s %6s %6s\n", "case", "rate", "block",
-                 "core %", "x realtime", "p99 us", "worst us", "deadline", "worst %", "tail/sig", "allocs",
-                 "frees", "peak");
+    std::printf ("%-26s %6s %5s %9s %10s %9s %9s %9s %8s %8s %8s %6s %6s %6s\n", "case", "rate", "block",
+                 "core %", "x realtime", "p99 us", "worst us", "deadline", "worst %", "cpu wst%", "tail/sig",
+                 "allocs", "frees", "peak");
     for (const double rate : settings.sampleRates)
     {
         const TestSignal signal (rate, settings.signalSeconds, settings.tailSeconds);
@@ -201,15 +206,16 @@ int runRegisteredCases (const RunSettings& settings)
                 const double tailPerSample =
                     r.tailNanos / juce::jmax (1.0, (double) signal.left.size() - signal.signalLength);
                 const bool target = rate == 48000.0 && blockSize == 512;
-                std::printf (
-                    "%-26s %6.0f %5d %9.4f %9.0fx %9.2f %9.2f %9.1f %8.3f %8.2f %6lld %6lld %6.3f%s%s\n",
-                    c.name.c_str(), rate, blockSize, corePercent,
-                    seconds > 0.0 ? (signalSeconds + tailSeconds) / seconds : 0.0,
-                    r.percentile99Nanos * 1.0e-3, worstMicros, deadlineMicros,
-                    100.0 * worstMicros / deadlineMicros,
-                    signalPerSample > 0.0 ? tailPerSample / signalPerSample : 0.0, r.allocations, r.frees,
-                    r.outputPeak, r.finite ? "" : "  NOT FINITE",
-                    target && corePercent > c.targetPercent ? "  OVER TARGET" : "");
+                std::printf ("%-26s %6.0f %5d %9.4f %9.0fx %9.2f %9.2f %9.1f %8.3f %8.3f %8.2f %6lld %6lld "
+                             "%6.3f%s%s\n",
+                             c.name.c_str(), rate, blockSize, corePercent,
+                             seconds > 0.0 ? (signalSeconds + tailSeconds) / seconds : 0.0,
+                             r.percentile99Nanos * 1.0e-3, worstMicros, deadlineMicros,
+                             100.0 * worstMicros / deadlineMicros,
+                             0.1 * r.worstBlockCpuNanos / deadlineMicros,
+                             signalPerSample > 0.0 ? tailPerSample / signalPerSample : 0.0, r.allocations,
+                             r.frees, r.outputPeak, r.finite ? "" : "  NOT FINITE",
+                             target && corePercent > c.targetPercent ? "  OVER TARGET" : "");
                 if (r.allocations != 0 || r.frees != 0)
                     ++allocatingRuns;
             }
@@ -218,7 +224,9 @@ int runRegisteredCases (const RunSettings& settings)
     std::printf (
         "\ncore %%: CPU time of this thread per second of audio, signal and tail together, less the "
         "harness's own cost;\np99 and worst: wall-clock time of full blocks; worst %%: worst block over "
-        "its deadline (block / rate);\ntail/sig: CPU cost per sample of the silent tail over the "
+        "its deadline (block / rate);\ncpu wst%%: the worst block's CPU time over its deadline (preemption "
+        "by other "
+        "programs left out);\ntail/sig: CPU cost per sample of the silent tail over the "
         "signal's; targets apply at 48 kHz, 512\n");
     for (const auto& c : registeredCases())
         if (settings.filter.empty() || c.name.find (settings.filter) != std::string::npos)

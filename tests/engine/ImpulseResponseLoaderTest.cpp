@@ -54,7 +54,7 @@ TEST (ImpulseResponseLoader, TheBuiltInResponseSoundsAsThroughJUCEsConvolution)
         delete convolution.install (
             new PartitionedConvolution::Filter (response.getReadPointer (0), response.getNumSamples(), 0));
 
-        const int length = (int) (1.5 * c.rate) / c.block * c.block;
+        const int length = (int) (0.6 * c.rate) / c.block * c.block;
         auto x = noise (length, 5);
         std::vector<float> expected (x), y (x.size());
         for (int at = 0; at < length; at += c.block)

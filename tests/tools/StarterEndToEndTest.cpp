@@ -112,6 +112,56 @@ protected:
         return output;
     }
 
+    // Three renders agree to the byte, and from the note's end no 20 ms
+    // window is more than 12 dB below the one before it while that one is
+    // above -70 dBFS.
+    void checkConvolverRenders (const juce::File& preset, const juce::File& midiFile,
+                                const OfflineRenderer::Settings& settings)
+    {
+        const auto first = render (preset, midiFile, settings);
+        for (int run = 1; run < 3; ++run)
+        {
+            const auto again = render (preset, midiFile, settings);
+            ASSERT_EQ (again.getNumSamples(), first.getNumSamples());
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (again.getReadPointer (ch), first.getReadPointer (ch),
+                                        sizeof (float) * (size_t) first.getNumSamples()),
+                           0)
+                    << "run " << run << ", channel " << ch;
+        }
+
+        const auto window = (int) (0.02 * settings.sampleRate);
+        const auto level = [&] (int start)
+        {
+            double sum = 0.0;
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = start; i < start + window; ++i)
+                    sum += (double) first.getSample (ch, i) * first.getSample (ch, i);
+            return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-30);
+        };
+        int audible = 0;
+        double largestDrop = 0.0, dropAt = 0.0;
+        double previous = level ((int) (0.5 * settings.sampleRate));
+        for (int start = (int) (0.5 * settings.sampleRate) + window; start + window <= first.getNumSamples();
+             start += window)
+        {
+            const double current = level (start);
+            if (previous > -70.0)
+            {
+                ++audible;
+                if (previous - current > largestDrop)
+                {
+                    largestDrop = previous - current;
+                    dropAt = (double) start / settings.sampleRate;
+                }
+            }
+            previous = current;
+        }
+        EXPECT_LT (largestDrop, 12.0) << "at " << dropAt << " s";
+        // The tail sounds for seconds, so the check covered it.
+        EXPECT_GT (audible * window, (int) settings.sampleRate);
+    }
+
     TempFolder temp;
 };
 
@@ -363,47 +413,15 @@ TEST_F (StarterEndToEndTest, AConvolverTailRendersTheSameEveryTimeAndDiesAwaySmo
     }
     const auto midiFile = temp.getChildFile ("note.mid");
     ASSERT_TRUE (writeMidiFile (midiFile, { { 60, 0.0, 0.5 } }));
-    OfflineRenderer::Settings settings;
-    settings.sampleRate = 48000.0;
-    settings.blockSize = 64;
-    settings.tailSeconds = 4.0;
-
-    const auto first = render (preset, midiFile, settings);
-    for (int run = 1; run < 3; ++run)
+    // At the rate the convolver starts at, and at another, which builds the
+    // response again in prepareToPlay.
+    for (const auto& [rate, block] : { std::pair{ 44100.0, 512 }, std::pair{ 48000.0, 64 } })
     {
-        const auto again = render (preset, midiFile, settings);
-        ASSERT_EQ (again.getNumSamples(), first.getNumSamples());
-        for (int ch = 0; ch < 2; ++ch)
-            ASSERT_EQ (std::memcmp (again.getReadPointer (ch), first.getReadPointer (ch),
-                                    sizeof (float) * (size_t) first.getNumSamples()),
-                       0)
-                << "run " << run << ", channel " << ch;
+        SCOPED_TRACE (rate);
+        OfflineRenderer::Settings settings;
+        settings.sampleRate = rate;
+        settings.blockSize = block;
+        settings.tailSeconds = 4.0;
+        checkConvolverRenders (preset, midiFile, settings);
     }
-
-    // From the note's end: no 20 ms window more than 12 dB below the one
-    // before it while that one is above -70 dBFS.
-    const auto window = (int) (0.02 * settings.sampleRate);
-    const auto level = [&] (int start)
-    {
-        double sum = 0.0;
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = start; i < start + window; ++i)
-                sum += (double) first.getSample (ch, i) * first.getSample (ch, i);
-        return 10.0 * std::log10 (sum / (2.0 * window) + 1.0e-30);
-    };
-    int audible = 0;
-    double previous = level ((int) (0.5 * settings.sampleRate));
-    for (int start = (int) (0.5 * settings.sampleRate) + window; start + window <= first.getNumSamples();
-         start += window)
-    {
-        const double current = level (start);
-        if (previous > -70.0)
-        {
-            ++audible;
-            ASSERT_GT (current, previous - 12.0) << "at " << (double) start / settings.sampleRate << " s";
-        }
-        previous = current;
-    }
-    // The tail sounds for seconds, so the check covered it.
-    EXPECT_GT (audible * window, (int) settings.sampleRate);
 }
