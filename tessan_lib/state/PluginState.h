@@ -110,7 +110,8 @@ public:
     bool loadPreset (const juce::File& file);
     void updatePresetList();
     juce::File getPluginDataFolder (const juce::String& productName) const;
-    void saveSettingsFile (const juce::XmlElement* settings);
+    // False when the file could not be written whole; the old one is kept then.
+    bool saveSettingsFile (const juce::XmlElement* settings);
     std::unique_ptr<juce::XmlElement> loadSettingsFile();
 
     //==============================================================================
