@@ -1623,10 +1623,15 @@ void MainUI::installFinished (juce::String name, bool failed)
                 ContentSettings::read (state.dataFolder).supportPage,
             {}, this, nullptr);
     else
+    {
+        auto message = name + " has successfully been installed! Thank you for your patience. Have fun.....";
+        // The package's copies of the user's own presets were not installed.
+        const auto& kept = processor->expansionInstaller.keptFiles;
+        if (!kept.isEmpty())
+            message << "\n\nYour own presets were kept in place:\n" << kept.joinIntoString ("\n");
         AlertPresenter::get().show (juce::MessageBoxIconType::InfoIcon, name + " is now ready to use!",
-                                    name + " has successfully been installed! Thank you for your patience. "
-                                           "Have fun.....",
-                                    {}, this, nullptr);
+                                    message, {}, this, nullptr);
+    }
 }
 
 void MainUI::updateDownloadBar()
