@@ -2,6 +2,7 @@
 
 #include "InstrumentNameScramble.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 
 namespace
@@ -203,14 +204,7 @@ bool LibraryDownloader::writeCompletion (bool complete) const
 
     if (dataFolder == juce::File() || !dataFolder.createDirectory())
         return false;
-    juce::FileOutputStream out (completionFile);
-    if (out.failedToOpen())
-        return false;
-    out.setPosition (0);
-    out.truncate();
-    progressElement.writeTo (out, juce::XmlElement::TextFormat());
-    out.flush();
-    return out.getStatus().wasOk();
+    return tessan::SafeFileReplacement::writeXml (completionFile, progressElement).wasOk();
 }
 
 void LibraryDownloader::downloadSucceeded (ostr::DownloadManager*)

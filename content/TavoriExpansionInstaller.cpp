@@ -61,6 +61,7 @@ void TavoriExpansionInstaller::install (const juce::File& package, const juce::F
     instrumentFolder = instrumentTarget;
     dataFolder = dataTarget;
     errors.clear();
+    keptFiles.clear();
     if (listener != nullptr)
         listener->installStarted (package.getFileNameWithoutExtension());
 
@@ -96,7 +97,8 @@ juce::ThreadPoolJob::JobStatus TavoriExpansionInstaller::runJob()
                 triggerAsyncUpdate();
                 for (auto& stopped : pending)
                     finished.push_back ({ stopped.package.getFileNameWithoutExtension(),
-                                          juce::StringArray ("The install was stopped") });
+                                          juce::StringArray ("The install was stopped"),
+                                          {} });
                 pending.clear();
                 return jobHasFinished;
             }
@@ -114,7 +116,7 @@ juce::ThreadPoolJob::JobStatus TavoriExpansionInstaller::runJob()
 
 TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const Request& request)
 {
-    Report report{ request.package.getFileNameWithoutExtension(), {} };
+    Report report{ request.package.getFileNameWithoutExtension(), {}, {} };
     progress = 0.0;
     if (shouldExit())
     {
@@ -150,6 +152,17 @@ TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const
             ++toInstall;
     const double step = toInstall > 0 ? 1.0 / toInstall : 0.0;
 
+    // Everything is unpacked beside the live folders first and moved in only
+    // when every entry was written whole: a damaged entry or a full disk
+    // leaves the user's files as they were.
+    Staging data (request.dataFolder), instruments (request.instrumentFolder);
+    for (auto* staging : { &data, &instruments })
+        if (const auto prepared = staging->prepare(); prepared.failed())
+        {
+            report.errors.add (prepared.getErrorMessage());
+            return report;
+        }
+
     for (int i = 0; i < n; ++i)
     {
         if (shouldExit())
@@ -164,23 +177,108 @@ TavoriExpansionInstaller::Report TavoriExpansionInstaller::installPackage (const
             const auto first = name.upToFirstOccurrenceOf ("/", false, false);
             const bool isData = dataName.isNotEmpty() && first == dataName && name.containsChar ('/');
             const auto rest = name.fromFirstOccurrenceOf ("/", false, false);
+            auto& staging = isData ? data : instruments;
+            const auto path = isData ? rest : name;
             auto result = juce::Result::ok();
             if (isData && rest.isEmpty())
-                result = request.dataFolder.createDirectory();
-            else if (isData)
-                result = ArchiveExtractor::extractEntry (zip, directory, i, rest, request.dataFolder, true);
+                result = data.folder.createDirectory();
+            else if (staging.leadsThroughLink (path))
+                result = juce::Result::fail ("The archive's path leads through a link: " + path);
             else
-                result =
-                    ArchiveExtractor::extractEntry (zip, directory, i, name, request.instrumentFolder, true);
+            {
+                result = ArchiveExtractor::extractEntry (zip, directory, i, path, staging.staging, true);
+                // A write that a full disk cut short can pass unnoticed by the stream.
+                if (result.wasOk() && !path.endsWithChar ('/') &&
+                    staging.staging.getChildFile (path).getSize() != zip.getEntry (i)->uncompressedSize)
+                    result = juce::Result::fail ("Cannot write all of " + path + ": the disk may be full");
+            }
             if (result.failed())
-                report.errors.add (result.getErrorMessage());
+            {
+                // A stream's own failure ("File too large") does not say which entry it was.
+                const auto message = result.getErrorMessage();
+                report.errors.add (message.contains (path) ? message
+                                                           : "Cannot install " + path + ": " + message);
+            }
             progress = juce::jmin (1.0, progress.load() + step);
         }
         if (report.errors.size() > maxErrors)
             return report;
     }
+    if (!report.errors.isEmpty())
+        return report;
+
+    data.moveIntoPlace (true, report);
+    instruments.moveIntoPlace (false, report);
     progress = 1.0;
     return report;
+}
+
+TavoriExpansionInstaller::Staging::Staging (const juce::File& target)
+    : folder (target)
+    , staging (ArchiveExtractor::stagingFolderFor (target, "expansion"))
+{
+}
+
+TavoriExpansionInstaller::Staging::~Staging()
+{
+    if (staging.exists())
+        staging.deleteRecursively (false);
+}
+
+juce::Result TavoriExpansionInstaller::Staging::prepare()
+{
+    if (folder == juce::File())
+        return juce::Result::fail ("The install has no target folder");
+    // What an interrupted install left goes first.
+    if (staging.exists() && !staging.deleteRecursively (false))
+        return juce::Result::fail ("Cannot clear " + staging.getFullPathName());
+    if (!staging.createDirectory())
+        return juce::Result::fail ("Cannot create " + staging.getFullPathName());
+    return juce::Result::ok();
+}
+
+bool TavoriExpansionInstaller::Staging::leadsThroughLink (const juce::String& path) const
+{
+    // The live folder may hold links that the staging folder does not.
+    const auto target = folder.getChildFile (path);
+    for (auto f = target.getParentDirectory(); f != folder && f.isAChildOf (folder);
+         f = f.getParentDirectory())
+        if (f.isSymbolicLink())
+            return true;
+    return false;
+}
+
+bool TavoriExpansionInstaller::Staging::isUserPreset (const juce::String& relativePath)
+{
+    const auto parts = juce::StringArray::fromTokens (relativePath, "/", "");
+    return parts.size() > 2 && parts[0] == "Presets" && (parts[1] == "CUSTOM" || parts[1] == "Favorites");
+}
+
+void TavoriExpansionInstaller::Staging::moveIntoPlace (bool isDataFolder, Report& report) const
+{
+    if (!staging.isDirectory())
+        return;
+    // Listed first: the moves change the folder being listed.
+    for (const auto& staged : staging.findChildFiles (juce::File::findFilesAndDirectories, true, "*",
+                                                      juce::File::FollowSymlinks::no))
+    {
+        const auto relative = staged.getRelativePathFrom (staging).replaceCharacter ('\\', '/');
+        const auto target = folder.getChildFile (relative);
+        if (staged.isDirectory())
+        {
+            if (const auto created = target.createDirectory(); created.failed())
+                report.errors.add ("Cannot create " + target.getFullPathName());
+            continue;
+        }
+        if (isDataFolder && isUserPreset (relative) && target.exists())
+        {
+            report.kept.add (target.getFullPathName());
+            continue;
+        }
+        if (target.isDirectory() || !target.getParentDirectory().createDirectory() ||
+            !staged.replaceFileIn (target))
+            report.errors.add ("Cannot replace " + target.getFullPathName());
+    }
 }
 
 void TavoriExpansionInstaller::handleAsyncUpdate()
@@ -201,6 +299,7 @@ void TavoriExpansionInstaller::handleAsyncUpdate()
             finished.pop_front();
         }
         errors = report.errors;
+        keptFiles = report.kept;
         if (listener != nullptr)
             listener->installFinished (report.expansionName, !report.errors.isEmpty());
     }

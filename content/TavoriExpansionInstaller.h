@@ -10,7 +10,9 @@
 
 // Installs expansion packages ("*.tavoriExp", ZIP archives) on its own
 // one-thread pool: entries below the data folder's name go into the data
-// folder, every other entry below the instrument folder. Each request keeps
+// folder, every other entry below the instrument folder. A package is
+// unpacked into staging folders and moved into place only when every entry
+// was written; a failed install changes no file. Each request keeps
 // its own copy of the package and targets, and requests made while one runs
 // are installed after it, in order.
 class TavoriExpansionInstaller : public juce::ThreadPoolJob, public juce::AsyncUpdater
@@ -53,6 +55,9 @@ public:
     juce::File dataFolder;
     juce::File instrumentFolder;
     juce::StringArray errors;
+    // The user's own presets ("Presets/CUSTOM", "Presets/Favorites") that the
+    // latest finished install found in place and kept, by full path.
+    juce::StringArray keptFiles;
 
 private:
     struct Request
@@ -63,6 +68,23 @@ private:
     {
         juce::String expansionName;
         juce::StringArray errors;
+        juce::StringArray kept;
+    };
+
+    // A hidden folder inside one target folder that receives the package's
+    // entries for it; removed when the install ends.
+    struct Staging
+    {
+        explicit Staging (const juce::File& target);
+        ~Staging();
+        juce::Result prepare();
+        bool leadsThroughLink (const juce::String& path) const;
+        // Moves every staged file over its live one, keeping the user's own
+        // presets where they exist.
+        void moveIntoPlace (bool isDataFolder, Report& report) const;
+        static bool isUserPreset (const juce::String& relativePath);
+
+        const juce::File folder, staging;
     };
 
     Report installPackage (const Request& request);

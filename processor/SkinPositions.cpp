@@ -1,5 +1,6 @@
 #include "SkinPositions.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
 
@@ -25,7 +26,7 @@ bool SkinPositions::load (tessan::PluginState& state)
         return true;
     }
     if (folder.isDirectory())
-        folder.getChildFile (debugFileName).replaceWithText (parsed.error, false, false, "\r\n");
+        tessan::SafeFileReplacement::writeText (folder.getChildFile (debugFileName), parsed.error);
     return false;
 }
 
@@ -70,5 +71,5 @@ bool SkinPositions::write (const juce::XmlElement& positions, const juce::File& 
     juce::XmlElement::TextFormat format;
     format.lineWrapLength = 60;
     format.newLineChars = "\r\n";
-    return file.replaceWithText (positions.toString (format), false, false, nullptr);
+    return tessan::SafeFileReplacement::writeText (file, positions.toString (format), nullptr).wasOk();
 }

@@ -3,6 +3,7 @@
 #include "SkinPositions.h"
 
 #include "Identifiers.h"
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
 
@@ -49,7 +50,7 @@ StartupFolders::LibraryLocation StartupFolders::locateLibrary (tessan::PluginSta
         if (!locationFile.isDirectory())
         {
             locationFile.getParentDirectory().createDirectory();
-            defaults.writeTo (locationFile, juce::XmlElement::TextFormat());
+            tessan::SafeFileReplacement::writeXml (locationFile, defaults);
         }
         state.libraryFound = false;
         return location;

@@ -24,6 +24,7 @@ PluginState::PluginState (ZelAudioProcessor& owner)
 PluginState::~PluginState()
 {
     // Owned lists go last to first, as OwnedArray deletes them.
+    multiFloatArrays.clear();
     floatArrays.clear();
     wavetables.clear();
     envelopes.clear();
@@ -182,6 +183,11 @@ Wavetable* PluginState::getWavetable (const juce::String& name) const
 FloatArrayParameter* PluginState::addFloatArray (FloatArrayParameter* array)
 {
     return floatArrays.add (array);
+}
+
+MultiFloatArrayParameter* PluginState::addMultiFloatArray (MultiFloatArrayParameter* array)
+{
+    return multiFloatArrays.add (array);
 }
 
 FloatArrayParameter* PluginState::getFloatArray (const juce::String& name) const

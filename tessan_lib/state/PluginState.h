@@ -7,6 +7,7 @@
 #include "state/EnvelopeStages.h"
 #include "state/FloatArrayParameter.h"
 #include "state/ModulationMatrixState.h"
+#include "state/MultiFloatArrayParameter.h"
 #include "state/SequencerSteps.h"
 #include "state/StringParameter.h"
 #include "state/SuspensionHolder.h"
@@ -86,6 +87,8 @@ public:
 
     FloatArrayParameter* addFloatArray (FloatArrayParameter* array);
     FloatArrayParameter* getFloatArray (const juce::String& name) const;
+    // Takes ownership; this program registers none.
+    MultiFloatArrayParameter* addMultiFloatArray (MultiFloatArrayParameter* array);
 
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
@@ -110,7 +113,8 @@ public:
     bool loadPreset (const juce::File& file);
     void updatePresetList();
     juce::File getPluginDataFolder (const juce::String& productName) const;
-    void saveSettingsFile (const juce::XmlElement* settings);
+    // False when the file could not be written whole; the old one is kept then.
+    bool saveSettingsFile (const juce::XmlElement* settings);
     std::unique_ptr<juce::XmlElement> loadSettingsFile();
 
     //==============================================================================
@@ -164,6 +168,7 @@ public:
     juce::OwnedArray<EnvelopeStages> envelopes;
     juce::OwnedArray<Wavetable> wavetables;
     juce::OwnedArray<FloatArrayParameter> floatArrays;
+    juce::OwnedArray<MultiFloatArrayParameter> multiFloatArrays;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginState)

@@ -1,13 +1,36 @@
 // The file half of PluginState: presets, the settings file and data folders.
 // Files are written in JUCE's default XML text format (declaration, lines
 // wrapped at 60, "\r\n"), through a temporary file that replaces the target
-// only when the write succeeded.
+// only when all of it reached the disk.
+#include "platform/SafeFileReplacement.h"
 #include "state/FileListing.h"
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
+#include "state/XmlAttributeSalvage.h"
 
 namespace tessan
 {
+namespace
+{
+// A settings file that does not parse is put aside under a name of its own,
+// and what could still be read of it becomes the new settings file, so that
+// the next change does not write defaults over the addresses and switches
+// it held. Null when the damaged file cannot be moved out of the way.
+std::unique_ptr<juce::XmlElement> recoverSettingsFile (const juce::File& file)
+{
+    const auto attributes = XmlAttributeSalvage::read (file);
+    const auto aside = file.getParentDirectory().getNonexistentChildFile ("Settings damaged", ".txt", true);
+    if (!file.moveFileTo (aside))
+        return nullptr;
+
+    auto recovered = std::make_unique<juce::XmlElement> ("Settings");
+    for (const auto& a : attributes)
+        recovered->setAttribute (a.name, a.value);
+    SafeFileReplacement::writeXml (file, *recovered);
+    return recovered;
+}
+} // namespace
+
 bool PluginState::savePreset (const juce::File& file)
 {
     const auto previousPreset = presetName;
@@ -16,7 +39,7 @@ bool PluginState::savePreset (const juce::File& file)
     presetName = file.getFileNameWithoutExtension();
     bankName = file.getParentDirectory().getFileName();
 
-    if (convertStateToXml()->writeTo (file, juce::XmlElement::TextFormat()))
+    if (SafeFileReplacement::writeXml (file, *convertStateToXml()).wasOk())
     {
         updatePresetList();
         return true;
@@ -40,10 +63,14 @@ bool PluginState::loadPreset (const juce::File& file)
         {
             const auto debugFile = dataFolder.getChildFile ("Preset Debug.txt");
             debugFile.getParentDirectory().createDirectory();
-            debugFile.replaceWithText (parsed.error, false, false, "\r\n");
+            SafeFileReplacement::writeText (debugFile, parsed.error);
         }
         return false;
     }
+    // Another document (a settings file under a preset's name) is no preset:
+    // taking its name would label the sound in use after it.
+    if (!xml->hasTagName ("PluginState"))
+        return false;
 
     updateStateFromXML (xml.get());
     presetName = file.getFileNameWithoutExtension();
@@ -77,10 +104,10 @@ juce::File PluginState::getPluginDataFolder (const juce::String& productName) co
     return {};
 }
 
-void PluginState::saveSettingsFile (const juce::XmlElement* settings)
+bool PluginState::saveSettingsFile (const juce::XmlElement* settings)
 {
-    if (settings != nullptr)
-        settings->writeTo (dataFolder.getChildFile ("Settings.txt"), juce::XmlElement::TextFormat());
+    return settings != nullptr &&
+           SafeFileReplacement::writeXml (dataFolder.getChildFile ("Settings.txt"), *settings).wasOk();
 }
 
 std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
@@ -101,6 +128,8 @@ std::unique_ptr<juce::XmlElement> PluginState::loadSettingsFile()
     }
 
     auto xml = std::move (SafeXmlParser::parse (file, SafeXmlParser::maxSmallFileBytes).element);
+    if (xml == nullptr)
+        xml = recoverSettingsFile (file);
     if (xml != nullptr && xml->hasAttribute ("SkinName"))
         skinName = xml->getStringAttribute ("SkinName");
     return xml;

@@ -71,6 +71,9 @@ std::unique_ptr<juce::XmlElement> PluginState::convertStateToXml()
     for (auto* a : floatArrays)
         xml->setAttribute (a->name, a->getAsString());
 
+    for (auto* m : multiFloatArrays)
+        xml->addChildElement (m->getStateAsXml().release());
+
     return xml;
 }
 
@@ -135,6 +138,9 @@ void PluginState::updateStateFromXML (const juce::XmlElement* xml)
 
     for (auto* a : floatArrays)
         a->setFromString (xml->getStringAttribute (a->name));
+
+    for (auto* m : multiFloatArrays)
+        m->setStateFromXml (*xml);
 
     callListeners ([] (Listener& l) { l.presetLoaded(); });
     processor->updateHostDisplay();

@@ -1,5 +1,6 @@
 #include "state/SequencerSteps.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/ListenerCalls.h"
 #include "state/SafeXmlParser.h"
 
@@ -153,7 +154,7 @@ bool SequencerSteps::saveSequence (const juce::File& file)
     const std::lock_guard<std::recursive_mutex> sl (lock);
     if (file.getFullPathName().isEmpty())
         return false;
-    return getStateAsXML()->writeTo (file);
+    return SafeFileReplacement::writeXml (file, *getStateAsXML()).wasOk();
 }
 
 void SequencerSteps::addListener (Listener* listener)

@@ -1,5 +1,6 @@
 #include "ui/ZelAudioProcessorEditor.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 #include "state/TextNumbers.h"
 #include "state/UIScaleRatio.h"
@@ -159,7 +160,7 @@ void ZelAudioProcessorEditor::resizeEnd()
         size.setAttribute ("height", getHeight());
     }
     // A failed write loses only the size for the next start.
-    size.writeTo (getSizeFile(), juce::XmlElement::TextFormat());
+    SafeFileReplacement::writeXml (getSizeFile(), size);
 }
 
 void ZelAudioProcessorEditor::mouseDoubleClick (const juce::MouseEvent& e)

@@ -1,5 +1,6 @@
 #include "TavoriExpansionInstaller.h"
 #include "ZipDirectory.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageLoop.h"
 #include "support/RawZip.h"
 #include "support/TempFolder.h"
@@ -173,12 +174,86 @@ TEST_F (TavoriExpansionInstallerTest, EntriesNeverLeaveTheirTargets)
     EXPECT_TRUE (recorder.errorFlags[0]);
     EXPECT_EQ (installer.errors.size(), 5) << installer.errors.joinIntoString ("\n");
     EXPECT_EQ (location.loadFileAsString(), "mine");
-    // Not a data entry: it stays inside the instrument folder.
-    EXPECT_EQ (instruments().getChildFile ("Tavori2/Settings.xml").loadFileAsString(), "evil");
+    // The first entry is no data entry and stays inside the instrument folder,
+    // so it is not among the errors; a package with refused entries installs nothing.
+    for (const auto& e : installer.errors)
+        EXPECT_FALSE (e.contains ("x/Tavori3")) << e;
+    EXPECT_FALSE (instruments().getChildFile ("Tavori2/Settings.xml").exists());
     EXPECT_FALSE (root().getChildFile ("x.txt").exists());
     EXPECT_FALSE (juce::File ("/tmp/abs-tavori-evil.txt").exists());
     EXPECT_FALSE (elsewhere.getChildFile ("x.txt").exists());
-    EXPECT_EQ (instruments().getChildFile ("good/y.txt").loadFileAsString(), "good");
+    EXPECT_FALSE (instruments().getChildFile ("good").exists());
+}
+
+TEST_F (TavoriExpansionInstallerTest, AFailedInstallChangesNoFile)
+{
+    const auto sample = instruments().getChildFile ("keys/1.wav");
+    const auto preset = data().getChildFile ("Presets/ALL/Keys/Soft.tavoriPreset");
+    for (const auto& f : { sample, preset })
+    {
+        ASSERT_TRUE (f.create());
+        ASSERT_TRUE (f.replaceWithText ("the user's"));
+    }
+    const Entries installable{ { "keys/1.wav", juce::String::repeatedString ("new sample ", 10000) },
+                               { "Tavori3/Presets/ALL/Keys/Soft.tavoriPreset", "new preset" },
+                               { "keys/2.wav", "new" } };
+    auto refused = installable;
+    refused.push_back ({ "../outside.txt", "x" });
+
+    const auto unchanged = [&]
+    {
+        EXPECT_TRUE (recorder.errorFlags.back());
+        EXPECT_EQ (sample.loadFileAsString(), "the user's");
+        EXPECT_EQ (preset.loadFileAsString(), "the user's");
+        EXPECT_FALSE (instruments().getChildFile ("keys/2.wav").exists());
+        // No staging folder is left behind.
+        EXPECT_EQ (instruments().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (data().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    };
+    run (writePackage (root().getChildFile ("Refused.tavoriExp"), refused));
+    unchanged();
+
+    // A full disk cuts the large sample short.
+    const auto package = writePackage (root().getChildFile ("Large.tavoriExp"), installable);
+    {
+        const tavori::test::FileSizeLimit full (50000);
+        run (package);
+    }
+    unchanged();
+    EXPECT_TRUE (installer.errors.joinIntoString (" ").contains ("keys/1.wav"))
+        << installer.errors.joinIntoString ("\n");
+
+    run (package);
+    EXPECT_FALSE (recorder.errorFlags.back()) << installer.errors.joinIntoString ("\n");
+    EXPECT_EQ (preset.loadFileAsString(), "new preset");
+    EXPECT_EQ (sample.getSize(), 110000);
+    EXPECT_EQ (instruments().getChildFile ("keys/2.wav").loadFileAsString(), "new");
+}
+
+TEST_F (TavoriExpansionInstallerTest, TheUsersOwnPresetsAreKeptAndReported)
+{
+    const auto mine = data().getChildFile ("Presets/CUSTOM/Leads/Mine.tavoriPreset");
+    const auto favourite = data().getChildFile ("Presets/Favorites/Fav.tavoriPreset");
+    const auto shipped = data().getChildFile ("Presets/ALL/Leads/Mine.tavoriPreset");
+    for (const auto& f : { mine, favourite, shipped })
+    {
+        ASSERT_TRUE (f.create());
+        ASSERT_TRUE (f.replaceWithText ("old"));
+    }
+    run (writePackage (root().getChildFile ("Leads.tavoriExp"),
+                       { { "Tavori3/Presets/CUSTOM/Leads/Mine.tavoriPreset", "theirs" },
+                         { "Tavori3/Presets/Favorites/Fav.tavoriPreset", "theirs" },
+                         { "Tavori3/Presets/CUSTOM/Leads/New.tavoriPreset", "new" },
+                         { "Tavori3/Presets/ALL/Leads/Mine.tavoriPreset", "theirs" } }));
+
+    EXPECT_FALSE (recorder.errorFlags.back()) << installer.errors.joinIntoString ("\n");
+    EXPECT_EQ (mine.loadFileAsString(), "old");
+    EXPECT_EQ (favourite.loadFileAsString(), "old");
+    EXPECT_EQ (shipped.loadFileAsString(), "theirs") << "the library's own presets are updated";
+    EXPECT_EQ (data().getChildFile ("Presets/CUSTOM/Leads/New.tavoriPreset").loadFileAsString(), "new");
+    auto kept = installer.keptFiles;
+    kept.sort (false);
+    EXPECT_EQ (kept, (juce::StringArray{ mine.getFullPathName(), favourite.getFullPathName() }));
 }
 
 TEST_F (TavoriExpansionInstallerTest, StopsAfterTheEleventhFailure)

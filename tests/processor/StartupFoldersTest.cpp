@@ -197,8 +197,15 @@ TEST_F (StartupFoldersTest, SavedSettingsAndTheSkinLayout)
     ASSERT_NE (state.positions, nullptr);
     EXPECT_EQ (state.positions->getStringAttribute ("WindowSize"), "0 0 1800 1300");
 
+    // A damaged file gives what it still holds.
+    state.dataFolder.getChildFile ("Settings.txt")
+        .replaceWithText ("<Settings SkinName=\"Dark\" MPEMode=\"1\">");
+    EXPECT_TRUE (StartupFolders::applySavedSettings (state));
+    EXPECT_EQ (state.skinName, "Dark");
+
     // Without settings nothing is read.
-    state.dataFolder.getChildFile ("Settings.txt").replaceWithText ("<Settings SkinName=\"Dark\">");
+    state.skinName = "Light";
+    state.dataFolder = state.settingsRoot.getChildFile ("absent");
     EXPECT_FALSE (StartupFolders::applySavedSettings (state));
     EXPECT_EQ (state.skinName, "Light");
 }

@@ -108,14 +108,25 @@ TEST_F (PresetFilesTest, AFileCutOffInsideATagChangesNothing)
     EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 1.0f);
 }
 
-TEST_F (PresetFilesTest, LoadingAnotherRootTakesOnlyTheNames)
+TEST_F (PresetFilesTest, LoadingAnotherRootFailsAndChangesNothing)
 {
     const auto file = root.getChildFile ("Pads").getChildFile ("Warm.tessan");
     file.getParentDirectory().createDirectory();
-    file.replaceWithText ("<Settings gain=\"1\"/>");
+    state.presetName = "Old";
+    state.bankName = "Bank";
     state.getParameter ("gain")->setValue (0.25f);
+    for (auto text : { "<Settings gain=\"1\" preset=\"Other\"/>", "<pluginstate_ gain=\"1\"/>" })
+    {
+        file.replaceWithText (text);
+        EXPECT_FALSE (state.loadPreset (file)) << text;
+        EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
+        EXPECT_EQ (state.presetName, "Old");
+        EXPECT_EQ (state.bankName, "Bank");
+    }
+    // The root's letter case does not matter, as for the host chunk.
+    file.replaceWithText ("<pluginstate gain=\"1\"/>");
     EXPECT_TRUE (state.loadPreset (file));
-    EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 1.0f);
     EXPECT_EQ (state.presetName, "Warm");
     EXPECT_EQ (state.bankName, "Pads");
 }
@@ -170,16 +181,81 @@ TEST_F (PresetFilesTest, SettingsFileDefaultsAndReading)
     EXPECT_EQ (second->getStringAttribute ("MPEMode"), "1");
     EXPECT_EQ (state.skinName, "Light");
 
-    // An unparsable file gives nothing and is left alone.
+    // An unparsable file is kept aside, and what it still says is used.
     const auto file = state.dataFolder.getChildFile ("Settings.txt");
     file.replaceWithText ("<Settings SkinName=\"Dark\">");
-    EXPECT_EQ (state.loadSettingsFile(), nullptr);
-    EXPECT_EQ (state.skinName, "Light");
-    EXPECT_EQ (file.loadFileAsString(), "<Settings SkinName=\"Dark\">");
+    const auto recovered = state.loadSettingsFile();
+    ASSERT_NE (recovered, nullptr);
+    EXPECT_EQ (recovered->getStringAttribute ("SkinName"), "Dark");
+    EXPECT_EQ (state.skinName, "Dark");
+    EXPECT_EQ (state.dataFolder.getChildFile ("Settings damaged.txt").loadFileAsString(),
+               "<Settings SkinName=\"Dark\">");
 
     state.dataFolder = root.getChildFile ("absent");
     EXPECT_EQ (state.loadSettingsFile(), nullptr);
     EXPECT_FALSE (state.dataFolder.exists());
+}
+
+TEST_F (PresetFilesTest, ADamagedSettingsFileIsKeptAsideWithEveryValueThatCouldBeRead)
+{
+    const juce::String head (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!-- saved -->\r\n<Settings SkinName=\"Light\" "
+        "MPEMode=\"1\" ContentServer=\"http://127.0.0.1:8080/a?b=1&amp;c=2\"");
+    const struct
+    {
+        const char* name;
+        juce::String text;
+        juce::StringArray kept; // attribute names, in order
+    } cases[] = {
+        { "cut short in a value", head + " Voices=\"1", { "SkinName", "MPEMode", "ContentServer" } },
+        { "cut short after a value", head, { "SkinName", "MPEMode", "ContentServer" } },
+        { "unmatched children",
+          head + " Voices=\"8\"><a><a><a>",
+          { "SkinName", "MPEMode", "ContentServer", "Voices" } },
+        { "not UTF-8", head + " Voices=\"\xff\xfe\"/>", { "SkinName", "MPEMode", "ContentServer" } },
+        { "nothing readable", "\x01\x02 garbage", {} },
+    };
+    const auto file = state.dataFolder.getChildFile ("Settings.txt");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto& f : state.dataFolder.findChildFiles (juce::File::findFiles, false, "*"))
+            f.deleteFile();
+        juce::MemoryBlock damaged (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8());
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+        state.skinName = "Black";
+
+        const auto recovered = state.loadSettingsFile();
+        ASSERT_NE (recovered, nullptr);
+        ASSERT_EQ (recovered->getNumAttributes(), c.kept.size());
+        for (int i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ (recovered->getAttributeName (i), c.kept[i]);
+        if (c.kept.contains ("ContentServer"))
+        {
+            EXPECT_EQ (recovered->getStringAttribute ("ContentServer"), "http://127.0.0.1:8080/a?b=1&c=2");
+            EXPECT_EQ (recovered->getStringAttribute ("MPEMode"), "1");
+            EXPECT_EQ (state.skinName, "Light");
+        }
+
+        // The damaged file is kept byte for byte; the new one parses and holds the same.
+        juce::MemoryBlock aside;
+        ASSERT_TRUE (state.dataFolder.getChildFile ("Settings damaged.txt").loadFileAsData (aside));
+        EXPECT_EQ (aside, damaged);
+        const auto reread = state.loadSettingsFile();
+        ASSERT_NE (reread, nullptr);
+        EXPECT_TRUE (reread->isEquivalentTo (recovered.get(), false));
+        EXPECT_EQ (state.dataFolder.getNumberOfChildFiles (juce::File::findFiles), 2);
+    }
+
+    // A second damaged file does not replace the first one kept aside.
+    ASSERT_TRUE (file.replaceWithText ("<Settings Voices=\"8\""));
+    ASSERT_NE (state.loadSettingsFile(), nullptr);
+    juce::StringArray kept;
+    for (const auto& f :
+         state.dataFolder.findChildFiles (juce::File::findFiles, false, "Settings damaged*.txt"))
+        kept.add (f.loadFileAsString());
+    kept.sort (false);
+    EXPECT_EQ (kept, (juce::StringArray{ "\x01\x02 garbage", "<Settings Voices=\"8\"" }));
 }
 
 TEST_F (PresetFilesTest, DataFolderLookup)

@@ -13,6 +13,8 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace tavori::test;
 using tavori::render::MidiPhrase;
 using tavori::render::OfflineRenderer;
@@ -289,6 +291,62 @@ TEST_F (OfflineRendererTest, FailuresSayWhatWentWrongAndLeaveTheOutputAsItWas)
     }
     EXPECT_EQ (temp.getFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(), 1)
         << "no temporary file left beside the output";
+}
+
+TEST_F (OfflineRendererTest, AnOutputThatIsAnInputIsRefusedAndTheInputStays)
+{
+    const auto midi = writeMidi ("in.mid", twoTrackFile());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (midi.loadFileAsData (before));
+    const auto link = temp.getChildFile ("link.wav");
+    ASSERT_TRUE (midi.createSymbolicLink (link, false));
+    const auto hard = temp.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (midi.getFullPathName().toRawUTF8(), hard.getFullPathName().toRawUTF8()), 0);
+    const auto preset = temp.getChildFile ("Sound.tavoriPreset");
+    ASSERT_TRUE (preset.replaceWithText ("<PluginState/>"));
+
+    const auto path = [] (const juce::File& f) { return f.getFullPathName(); };
+    const juce::StringArray cases[] = {
+        { path (midi), path (midi) },
+        { path (midi), path (temp.getFolder()) + "/./in.mid" },
+        { path (midi), path (link) },
+        { path (midi), path (hard) },
+        { "--preset", path (preset), path (midi), path (preset) },
+    };
+    for (const auto& arguments : cases)
+    {
+        SCOPED_TRACE (arguments.joinIntoString (" "));
+        EXPECT_EQ (run (arguments), RenderCommand::failed);
+        EXPECT_TRUE (errors.contains ("is the input")) << errors;
+        juce::MemoryBlock after;
+        ASSERT_TRUE (midi.loadFileAsData (after));
+        EXPECT_EQ (after, before);
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_EQ (preset.loadFileAsString(), "<PluginState/>");
+    }
+}
+
+TEST_F (OfflineRendererTest, TheDefaultTailLastsUntilTheOutputIsQuiet)
+{
+    const auto usage = RenderCommand::getUsage();
+    EXPECT_TRUE (usage.contains ("until the") && usage.contains ("below -90 dBFS for 2 s, at most 60 s"))
+        << usage;
+
+    // Without a library the instrument is silent: the tail ends after the quiet stretch.
+    auto& p = build();
+    OfflineRenderer renderer (p);
+    const auto bytes = toBytes (twoTrackFile());
+    MidiPhrase phrase;
+    ASSERT_TRUE (phrase.read (bytes.getData(), bytes.getSize()).wasOk());
+    OfflineRenderer::Settings settings;
+    settings.tailUntilQuiet = true;
+    settings.blockSize = 100;
+    juce::AudioBuffer<float> output;
+    ASSERT_TRUE (renderer.renderToBuffer (phrase, settings, output).wasOk());
+    // Three seconds of phrase, then two of quiet, which end on a block boundary here.
+    EXPECT_EQ (output.getNumSamples(), 5 * 44100);
+    EXPECT_EQ (renderer.getRenderedSamples(), output.getNumSamples());
+    EXPECT_EQ (OfflineRenderer::getLengthInSamples (phrase, settings), 63 * 44100) << "the most it may take";
 }
 
 TEST_F (OfflineRendererTest, ARenderStopsWhenItsAudioCannotBeStored)

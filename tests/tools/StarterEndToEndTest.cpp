@@ -357,6 +357,45 @@ TEST_F (StarterEndToEndTest, TheCommandLineRendersWhatTheRendererDoes)
     EXPECT_GT (initSound.audio.getMagnitude (0, initSound.audio.getNumSamples()), 0.05f);
 }
 
+TEST_F (StarterEndToEndTest, ByDefaultAPadRingsOutUntilItIsQuiet)
+{
+    StarterPresets::Preset pad;
+    for (const auto& p : StarterPresets::getPresets())
+        if (juce::File (p.relativePath).getFileNameWithoutExtension() == "Warm Haze")
+            pad = p;
+    ASSERT_TRUE (pad.relativePath.isNotEmpty());
+    const auto midiFile = temp.getChildFile ("note.mid");
+    ASSERT_TRUE (writeMidiFile (midiFile, { { 48, 0.3, 0.9 } }));
+    const auto wavFile = temp.getChildFile ("out.wav");
+
+    std::ostringstream out, err;
+    ASSERT_EQ (tavori::render::RenderCommand::run ({ "--root", settingsRoot().getFullPathName(), "--preset",
+                                                     presetFile (pad).getFullPathName(), "--float",
+                                                     midiFile.getFullPathName(), wavFile.getFullPathName() },
+                                                   out, err),
+               tavori::render::RenderCommand::rendered)
+        << err.str();
+    juce::WavAudioFormat wav;
+    const AudioFileContents written (wavFile, wav);
+    ASSERT_TRUE (written.isValid());
+    const auto rate = written.sampleRate;
+    const auto length = written.audio.getNumSamples();
+    const auto quiet = juce::Decibels::decibelsToGain (-90.0f);
+
+    // A fixed two-second tail would end while the pad still sounds.
+    const auto oldEnd = (int) std::ceil ((1.2 + 2.0) * rate);
+    ASSERT_GT (length, oldEnd);
+    EXPECT_GT (written.audio.getMagnitude (oldEnd - 4410, 4410), quiet * 100.0f);
+    // It ends after two seconds below -90 dBFS, long before the cap.
+    const auto stretch = (int) (2.0 * rate);
+    EXPECT_LT (written.audio.getMagnitude (length - stretch, stretch), quiet);
+    EXPECT_GE (written.audio.getMagnitude (length - stretch - 4410, 4410), quiet);
+    EXPECT_LT (length, (int) ((1.2 + 60.0) * rate));
+    EXPECT_TRUE (
+        juce::String (out.str()).contains ("Rendered " + juce::String ((double) length / rate, 2) + " s"))
+        << out.str();
+}
+
 TEST_F (StarterEndToEndTest, ARenderWarnsOfAnInstrumentFileThatDidNotLoadAndStillRenders)
 {
     const auto damaged =

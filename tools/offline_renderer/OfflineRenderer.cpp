@@ -4,6 +4,7 @@
 #include "Identifiers.h"
 #include "InstrumentNameScramble.h"
 #include "PluginProcessor.h"
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -11,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace tavori::render
 {
@@ -121,13 +124,28 @@ juce::Result OfflineRenderer::checkSettings (const Settings& settings)
     return juce::Result::ok();
 }
 
-juce::Result OfflineRenderer::checkOutput (const juce::File& output)
+bool OfflineRenderer::isSameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+    struct stat first, second;
+    if (stat (a.getFullPathName().toRawUTF8(), &first) != 0 ||
+        stat (b.getFullPathName().toRawUTF8(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+juce::Result OfflineRenderer::checkOutput (const juce::File& output, const juce::Array<juce::File>& inputs)
 {
     const auto path = output.getFullPathName();
     if (output.isDirectory())
         return juce::Result::fail ("The output " + path + " is a folder.");
     if (!output.getParentDirectory().isDirectory())
         return juce::Result::fail ("The folder of the output " + path + " does not exist.");
+    for (const auto& input : inputs)
+        if (input != juce::File() && isSameFile (output, input))
+            return juce::Result::fail ("The output " + path + " is the input " + input.getFullPathName() +
+                                       "; it would be overwritten.");
     return juce::Result::ok();
 }
 
@@ -135,7 +153,8 @@ juce::Result OfflineRenderer::checkRender (const MidiPhrase& phrase, const Setti
 {
     if (const auto check = checkSettings (settings); check.failed())
         return check;
-    const auto seconds = phrase.getLengthSeconds() + settings.tailSeconds;
+    const auto seconds =
+        phrase.getLengthSeconds() + (settings.tailUntilQuiet ? longestTailSeconds : settings.tailSeconds);
     if (!(seconds <= settings.longestSeconds))
         return juce::Result::fail ("The phrase with its tail lasts " + juce::String (seconds, 1) +
                                    " seconds; renders are limited to " +
@@ -145,13 +164,15 @@ juce::Result OfflineRenderer::checkRender (const MidiPhrase& phrase, const Setti
 
 juce::int64 OfflineRenderer::getLengthInSamples (const MidiPhrase& phrase, const Settings& settings)
 {
-    return (juce::int64) std::ceil ((phrase.getLengthSeconds() + settings.tailSeconds) * settings.sampleRate);
+    const auto tail = settings.tailUntilQuiet ? longestTailSeconds : settings.tailSeconds;
+    return (juce::int64) std::ceil ((phrase.getLengthSeconds() + tail) * settings.sampleRate);
 }
 
 juce::Result OfflineRenderer::render (const MidiPhrase& phrase, const Settings& settings,
                                       const BlockSink& sink)
 {
     nonFiniteSamples = 0;
+    renderedSamples = 0;
     if (const auto check = checkRender (phrase, settings); check.failed())
         return check;
 
@@ -159,6 +180,12 @@ juce::Result OfflineRenderer::render (const MidiPhrase& phrase, const Settings& 
     const auto blockSize = settings.blockSize;
     const auto total = getLengthInSamples (phrase, settings);
     const auto& events = phrase.getEvents();
+    // With a tail until quiet: the first sample after the phrase's end from
+    // which the output has stayed below the quiet level.
+    const auto phraseEnd = (juce::int64) std::ceil (phrase.getLengthSeconds() * rate);
+    const auto quietLevel = juce::Decibels::decibelsToGain ((float) quietDecibels);
+    const auto quietLength = (juce::int64) std::ceil (quietSeconds * rate);
+    auto quietFrom = phraseEnd;
 
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
@@ -218,6 +245,20 @@ juce::Result OfflineRenderer::render (const MidiPhrase& phrase, const Settings& 
             result = juce::Result::fail ("The rendered audio could not be stored.");
             break;
         }
+        renderedSamples = start + n;
+
+        if (settings.tailUntilQuiet)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto* x = buffer.getReadPointer (ch);
+                for (auto i = juce::jmax ((juce::int64) 0, phraseEnd - start); i < n; ++i)
+                    if (!(std::abs (x[i]) < quietLevel))
+                        quietFrom = juce::jmax (quietFrom, start + i + 1);
+            }
+            if (renderedSamples - quietFrom >= quietLength)
+                break;
+        }
     }
 
     processor.releaseResources();
@@ -236,15 +277,20 @@ juce::Result OfflineRenderer::renderToBuffer (const MidiPhrase& phrase, const Se
     output.setSize (2, (int) total);
     output.clear();
     int written = 0;
-    return render (phrase, settings,
-                   [&] (const juce::AudioBuffer<float>& block)
-                   {
-                       const auto n = juce::jmin (block.getNumSamples(), output.getNumSamples() - written);
-                       for (int ch = 0; ch < 2; ++ch)
-                           output.copyFrom (ch, written, block, ch, 0, n);
-                       written += n;
-                       return true;
-                   });
+    const auto result = render (phrase, settings,
+                                [&] (const juce::AudioBuffer<float>& block)
+                                {
+                                    const auto n =
+                                        juce::jmin (block.getNumSamples(), output.getNumSamples() - written);
+                                    for (int ch = 0; ch < 2; ++ch)
+                                        output.copyFrom (ch, written, block, ch, 0, n);
+                                    written += n;
+                                    return true;
+                                });
+    // A tail until quiet ends when it is quiet, before the most it may take.
+    if (written < output.getNumSamples())
+        output.setSize (2, written, true);
+    return result;
 }
 
 juce::Result OfflineRenderer::renderToWav (const MidiPhrase& phrase, const Settings& settings,
@@ -256,10 +302,10 @@ juce::Result OfflineRenderer::renderToWav (const MidiPhrase& phrase, const Setti
     if (const auto check = checkRender (phrase, settings); check.failed())
         return check;
 
-    const juce::TemporaryFile temporary (output);
+    tessan::SafeFileReplacement replacement (output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = temporary.getFile().createOutputStream();
+        auto stream = replacement.createStreamAlias();
         if (stream == nullptr)
             return juce::Result::fail ("Cannot write into the folder of " + path + ".");
         juce::WavAudioFormat wav;
@@ -277,9 +323,7 @@ juce::Result OfflineRenderer::renderToWav (const MidiPhrase& phrase, const Setti
                 { return writer->writeFromAudioSampleBuffer (block, 0, block.getNumSamples()); });
     if (result.failed())
         return result;
-    writer.reset(); // completes the header and closes the file
-    if (!temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Could not write " + path + ".");
-    return juce::Result::ok();
+    writer.reset(); // completes the header
+    return replacement.commit();
 }
 } // namespace tavori::render

@@ -28,6 +28,10 @@ public:
         int blockSize = 512;
         // Rendered after the phrase's end, for releases and effect tails.
         double tailSeconds = 2.0;
+        // In place of tailSeconds: the tail goes on until the output has
+        // stayed below quietDecibels for quietSeconds, and for at most
+        // longestTailSeconds.
+        bool tailUntilQuiet = false;
         // Longer renders are refused: a damaged file's far-off event would
         // otherwise keep the renderer busy for days.
         double longestSeconds = 30.0 * 60.0;
@@ -36,6 +40,9 @@ public:
     static constexpr double lowestSampleRate = 8000.0;
     static constexpr double highestSampleRate = 384000.0;
     static constexpr int largestBlockSize = 65536;
+    static constexpr double quietDecibels = -90.0;
+    static constexpr double quietSeconds = 2.0;
+    static constexpr double longestTailSeconds = 60.0;
 
     explicit OfflineRenderer (TavoriAudioProcessor& processorToDrive);
 
@@ -64,12 +71,18 @@ public:
                               bool floatSamples);
 
     static juce::Result checkSettings (const Settings& settings);
-    // A WAV can be written there: not a folder, and its folder exists.
-    static juce::Result checkOutput (const juce::File& output);
+    // A WAV can be written there: not a folder, its folder exists, and it
+    // is none of the inputs, by name or through a link.
+    static juce::Result checkOutput (const juce::File& output, const juce::Array<juce::File>& inputs = {});
+    // The same file on disk: one path, links to one file, or hard links.
+    static bool isSameFile (const juce::File& a, const juce::File& b);
     // The settings, and the phrase's length against the longest render.
     static juce::Result checkRender (const MidiPhrase& phrase, const Settings& settings);
-    // Samples the phrase and tail take at the settings' rate.
+    // Samples the phrase and tail take at the settings' rate; the most they
+    // can take when the tail lasts until the output is quiet.
     static juce::int64 getLengthInSamples (const MidiPhrase& phrase, const Settings& settings);
+    // Samples the last render gave.
+    juce::int64 getRenderedSamples() const { return renderedSamples; }
 
     // Samples that were not finite in the last render (written as they came).
     juce::int64 getNonFiniteSamples() const { return nonFiniteSamples; }
@@ -80,5 +93,6 @@ private:
     TavoriAudioProcessor& processor;
     juce::StringArray warnings;
     juce::int64 nonFiniteSamples = 0;
+    juce::int64 renderedSamples = 0;
 };
 } // namespace tavori::render

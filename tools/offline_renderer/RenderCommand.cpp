@@ -16,6 +16,12 @@ namespace
 {
 struct Options
 {
+    Options()
+    {
+        // A fixed tail cuts long releases and reverbs off.
+        settings.tailUntilQuiet = true;
+    }
+
     juce::File input, output, preset, root;
     OfflineRenderer::Settings settings;
     bool floatSamples = false;
@@ -87,6 +93,7 @@ juce::String parse (const juce::StringArray& arguments, Options& options)
             if (!tail)
                 return "--tail takes a number of seconds, not \"" + value + "\".";
             options.settings.tailSeconds = *tail;
+            options.settings.tailUntilQuiet = false;
         }
         else if (arg == "--preset")
             options.preset = fromArgument (value);
@@ -112,7 +119,12 @@ juce::String RenderCommand::getUsage()
            "  --preset FILE  the sound (default: the data folder's Presets/Init.tessan)\n"
            "  --rate HZ      sample rate (default 44100)\n"
            "  --block N      samples per processed block (default 512)\n"
-           "  --tail S       seconds rendered after the last event (default 2)\n"
+           "  --tail S       seconds rendered after the last event (default: until the\n"
+           "                 sound has stayed below " +
+           juce::String (OfflineRenderer::quietDecibels, 0) + " dBFS for " +
+           juce::String (OfflineRenderer::quietSeconds, 0) + " s, at most " +
+           juce::String (OfflineRenderer::longestTailSeconds, 0) +
+           " s)\n"
            "  --root DIR     settings root holding the library (default: " +
            tessan::SettingsRoot::get().getFullPathName() +
            ")\n"
@@ -140,8 +152,9 @@ int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, s
         err << read.getErrorMessage() << "\n";
         return failed;
     }
-    for (const auto& check : { OfflineRenderer::checkRender (phrase, options.settings),
-                               OfflineRenderer::checkOutput (options.output) })
+    for (const auto& check :
+         { OfflineRenderer::checkRender (phrase, options.settings),
+           OfflineRenderer::checkOutput (options.output, { options.input, options.preset }) })
         if (check.failed())
         {
             err << check.getErrorMessage() << "\n";
@@ -162,6 +175,11 @@ int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, s
         options.preset != juce::File()
             ? options.preset
             : processor->state.presetsFolder.getChildFile ("Init." + processor->state.presetExtension);
+    if (const auto check = OfflineRenderer::checkOutput (options.output, { preset }); check.failed())
+    {
+        err << check.getErrorMessage() << "\n";
+        return failed;
+    }
 
     if (const auto loaded = renderer.loadPreset (preset); loaded.failed())
     {
@@ -188,8 +206,7 @@ int RenderCommand::run (const juce::StringArray& arguments, std::ostream& out, s
         return failed;
     }
 
-    const auto seconds =
-        (double) OfflineRenderer::getLengthInSamples (phrase, options.settings) / options.settings.sampleRate;
+    const auto seconds = (double) renderer.getRenderedSamples() / options.settings.sampleRate;
     out << "Rendered " << juce::String (seconds, 2) << " s of " << options.input.getFileName() << " with "
         << preset.getFileNameWithoutExtension() << " to " << options.output.getFullPathName() << " ("
         << juce::String (options.settings.sampleRate, 0) << " Hz, blocks of " << options.settings.blockSize

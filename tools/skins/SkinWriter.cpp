@@ -2,6 +2,7 @@
 
 #include "SkinArt.h"
 #include "SkinPositions.h"
+#include "platform/SafeFileReplacement.h"
 #include "window/SkinImages.h"
 #include "window/SkinLayout.h"
 
@@ -14,19 +15,11 @@ bool writePng (const juce::Image& image, const juce::File& file)
     if (!file.getParentDirectory().createDirectory())
         return false;
     // Written aside and moved in, so a failed write never leaves half an image.
-    const juce::TemporaryFile temp (file);
-    {
-        juce::FileOutputStream out (temp.getFile());
-        if (!out.openedOk())
-            return false;
-        juce::PNGImageFormat png;
-        if (!png.writeImageToStream (image, out))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temp.overwriteTargetFileWithTemporary();
+    tessan::SafeFileReplacement replacement (file);
+    auto* out = replacement.getStream();
+    if (out == nullptr || !juce::PNGImageFormat().writeImageToStream (image, *out))
+        return false;
+    return replacement.commit().wasOk();
 }
 
 juce::Rectangle<int> sizeOf (const char* id)
@@ -132,7 +125,10 @@ bool SkinWriter::writeSkin (const SkinStyle& style, const juce::File& folder)
     ok = SkinPositions::write (*SkinLayout::createPositionsElement(),
                                folder.getChildFile (SkinPositions::fileName)) &&
          ok;
-    ok = createSkinSettings (style)->writeTo (folder.getChildFile ("Skin Settings.txt")) && ok;
+    ok = tessan::SafeFileReplacement::writeXml (folder.getChildFile ("Skin Settings.txt"),
+                                                *createSkinSettings (style))
+             .wasOk() &&
+         ok;
     return ok;
 }
 

@@ -1,5 +1,6 @@
 #include "starter_library/StarterLibraryWriter.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "platform/SettingsRoot.h"
 #include "starter_library/AtmosphereSynth.h"
 #include "starter_library/Bass808Synth.h"
@@ -230,11 +231,9 @@ bool StarterLibraryWriter::installFile (const juce::File& source, const juce::Fi
     if (const auto check = checkTarget (target, force, report); check != TargetCheck::write)
         return check == TargetCheck::keep;
     // Copied under a name nothing lists, then renamed over the target.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
-    if (!target.getParentDirectory().createDirectory() || !source.copyFileTo (partial) ||
-        !partial.moveFileTo (target))
+    if (!target.getParentDirectory().createDirectory() ||
+        tessan::SafeFileReplacement::copyFile (source, target).failed())
     {
-        partial.deleteFile();
         report.messages.add ("Could not write " + target.getFullPathName() + ".");
         return false;
     }
@@ -256,12 +255,11 @@ bool StarterLibraryWriter::writeAudioFile (const juce::File& target, juce::Audio
 
     // Written beside the target under a name no loader picks up, then renamed
     // over it, so that a half-written file never looks like a sample.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
+    tessan::SafeFileReplacement replacement (target);
     const auto audio = render();
     auto written = false;
-    partial.deleteFile(); // left over from an interrupted run; the stream would append to it
     {
-        std::unique_ptr<juce::OutputStream> stream (partial.createOutputStream());
+        auto stream = replacement.createStreamAlias();
         if (stream != nullptr)
         {
             std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (
@@ -275,9 +273,8 @@ bool StarterLibraryWriter::writeAudioFile (const juce::File& target, juce::Audio
         }
     }
 
-    if (!written || !partial.moveFileTo (target))
+    if (!written || replacement.commit().failed())
     {
-        partial.deleteFile();
         report.messages.add ("Could not write " + target.getFullPathName() + ".");
         return false;
     }
@@ -298,7 +295,8 @@ bool StarterLibraryWriter::writeCompletionFile (Report& report) const
         xml = std::make_unique<juce::XmlElement> ("DownloadProgress");
     xml->setAttribute ("Done", "1");
 
-    if (file.isDirectory() || !file.getParentDirectory().createDirectory() || !xml->writeTo (file))
+    if (file.isDirectory() || !file.getParentDirectory().createDirectory() ||
+        tessan::SafeFileReplacement::writeXml (file, *xml).failed())
     {
         report.messages.add ("Could not write " + file.getFullPathName() + ".");
         return false;
@@ -345,7 +343,8 @@ bool StarterLibraryWriter::writeLocationFile (Report& report) const
     // folder was chosen yet: point them at the starter library.
     xml->setAttribute ("UserInstrDir", "1");
     xml->setAttribute ("InstrumentDir", folder.getFullPathName());
-    if (file.isDirectory() || !file.getParentDirectory().createDirectory() || !xml->writeTo (file))
+    if (file.isDirectory() || !file.getParentDirectory().createDirectory() ||
+        tessan::SafeFileReplacement::writeXml (file, *xml).failed())
     {
         report.messages.add ("Could not write " + file.getFullPathName() + ".");
         return false;

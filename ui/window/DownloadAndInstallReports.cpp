@@ -81,10 +81,15 @@ void DownloadAndInstallReports::installFinished (juce::String name, bool failed)
                 ContentSettings::read (window.state.dataFolder).supportPage,
             {}, &window, nullptr);
     else
+    {
+        auto message = name + " has successfully been installed! Thank you for your patience. Have fun.....";
+        // The package's copies of the user's own presets were not installed.
+        const auto& kept = window.processor->expansionInstaller.keptFiles;
+        if (!kept.isEmpty())
+            message << "\n\nYour own presets were kept in place:\n" << kept.joinIntoString ("\n");
         AlertPresenter::get().show (juce::MessageBoxIconType::InfoIcon, name + " is now ready to use!",
-                                    name + " has successfully been installed! Thank you for your patience. "
-                                           "Have fun.....",
-                                    {}, &window, nullptr);
+                                    message, {}, &window, nullptr);
+    }
 }
 
 void DownloadAndInstallReports::updateDownloadBar()

@@ -4,6 +4,7 @@
 #include "PluginProcessor.h"
 #include "window/MenuPresenter.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "ui/FileNameComparator.h"
 
 ReverbComponent::ReverbComponent()
@@ -224,8 +225,7 @@ void ReverbComponent::IRDropped (juce::File file)
     auto target = folder.getChildFile (file.getFileName());
     if (file.getParentDirectory() != folder)
     {
-        juce::TemporaryFile temporary (target);
-        if (!file.copyFileTo (temporary.getFile()) || !temporary.overwriteTargetFileWithTemporary())
+        if (tessan::SafeFileReplacement::copyFile (file, target).failed())
             return;
     }
     loadImpulse (target);

@@ -1,6 +1,7 @@
 #include "pages/library/ExpansionList.h"
 
 #include "ArchiveExtractor.h"
+#include "platform/SafeFileReplacement.h"
 
 namespace
 {
@@ -138,22 +139,15 @@ juce::Result ExpansionList::FileThread::pack (const juce::File& baseFolder, cons
                           files[i].getLastModificationTime());
     }
 
-    if (archive.exists() && !archive.deleteFile())
-        return juce::Result::fail ("Cannot replace " + archive.getFullPathName());
-    bool written = false;
-    {
-        juce::FileOutputStream out (archive, 16384);
-        if (out.failedToOpen())
-            return juce::Result::fail ("Cannot write " + archive.getFullPathName());
-        written = builder.writeToStream (out, nullptr);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
-    if (!written)
-    {
-        archive.deleteFile();
+    // An archive from before stays until the new one is complete.
+    tessan::SafeFileReplacement replacement (archive);
+    auto* out = replacement.getStream();
+    if (out == nullptr)
+        return replacement.commit();
+    if (!builder.writeToStream (*out, nullptr))
         return juce::Result::fail ("Cannot write " + archive.getFullPathName());
-    }
+    if (const auto written = replacement.commit(); written.failed())
+        return written;
     if (progress != nullptr)
         progress->store (1.0);
     return juce::Result::ok();

@@ -4,6 +4,7 @@
 #include "ContentSettings.h"
 #include "PluginProcessor.h"
 #include "WebPageOpener.h"
+#include "platform/SafeFileReplacement.h"
 #include "window/FileChooserPresenter.h"
 
 const juce::StringArray Expansions::newExpansionBanks{ "BASS", "LEAD", "PAD", "PLUCK" };
@@ -116,12 +117,11 @@ bool Expansions::createExpansion (const juce::String& name)
         return false;
     for (const auto& sub : ExpansionList::standardFolders)
         folder.getChildFile (sub).createDirectory();
-    const auto imageFile = folder.getChildFile (name + ".png");
-    if (imageFile.create())
     {
-        juce::FileOutputStream out (imageFile);
-        if (out.openedOk())
-            juce::PNGImageFormat().writeImageToStream (makeExpansionImage (name), out);
+        tessan::SafeFileReplacement image (folder.getChildFile (name + ".png"));
+        if (auto* out = image.getStream())
+            juce::PNGImageFormat().writeImageToStream (makeExpansionImage (name), *out);
+        image.commit();
     }
     for (const auto& bank : newExpansionBanks)
         folder.getChildFile ("Presets").getChildFile (bank).createDirectory();

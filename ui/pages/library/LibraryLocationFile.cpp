@@ -1,5 +1,6 @@
 #include "pages/library/LibraryLocationFile.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/SafeXmlParser.h"
 
 juce::File LibraryLocationFile::get (const tessan::PluginState& state)
@@ -34,5 +35,5 @@ bool LibraryLocationFile::record (const tessan::PluginState& state, const juce::
     settings->setAttribute ("UserInstrDir", "1");
     settings->setAttribute ("InstrumentDir", folder.getFullPathName());
     // Written aside and moved over the old file, so a failed write keeps it.
-    return settings->writeTo (file, juce::XmlElement::TextFormat());
+    return tessan::SafeFileReplacement::writeXml (file, *settings).wasOk();
 }

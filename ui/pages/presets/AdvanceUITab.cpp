@@ -5,6 +5,7 @@
 #include "pages/presets/BrowserSection.h"
 #include "window/MainUI.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/PluginState.h"
 #include "state/SafeXmlParser.h"
 #include "ui/TessanDefaultLookAndFeel.h"
@@ -108,10 +109,9 @@ void AdvanceUITab::saveSkinSettings()
     skinSettings->setAttribute ("ModColour", hex (modColour));
     skinSettings->setAttribute ("GUIColour", hex (guiColour));
 
-    // Only an existing skin folder takes the file. JUCE writes through a
-    // temporary file, so a failed write leaves the old file whole.
+    // Only an existing skin folder takes the file; a failed write leaves the old file whole.
     if (file.getParentDirectory().isDirectory())
-        skinSettings->writeTo (file, juce::XmlElement::TextFormat());
+        tessan::SafeFileReplacement::writeXml (file, *skinSettings);
 }
 
 void AdvanceUITab::loadSkinSettingsAndSetColourSelectors (bool repaintWholeWindow)
@@ -126,7 +126,7 @@ void AdvanceUITab::loadSkinSettingsAndSetColourSelectors (bool repaintWholeWindo
             message = "Unable to read " + file.getFullPathName();
         const auto debug = state->dataFolder.getChildFile (debugFileName);
         debug.getParentDirectory().createDirectory();
-        debug.replaceWithText (message, false, false, "\r\n");
+        tessan::SafeFileReplacement::writeText (debug, message);
     }
 
     unreadableFile = parsed.element == nullptr && file.existsAsFile();

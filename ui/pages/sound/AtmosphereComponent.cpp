@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "PluginProcessor.h"
 
+#include "platform/SafeFileReplacement.h"
 #include "state/PluginState.h"
 
 namespace
@@ -305,8 +306,7 @@ juce::File AtmosphereComponent::copyIntoFolder (const juce::File& file, const ju
     if (!file.existsAsFile() || !folder.createDirectory())
         return {};
     // Copied beside the target first, so a failed copy leaves a file already there untouched.
-    juce::TemporaryFile copy (target, juce::TemporaryFile::useHiddenFile);
-    if (!file.copyFileTo (copy.getFile()) || !copy.overwriteTargetFileWithTemporary())
+    if (tessan::SafeFileReplacement::copyFile (file, target).failed())
         return {};
     return target;
 }

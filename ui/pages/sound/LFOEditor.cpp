@@ -3,6 +3,7 @@
 #include "window/FileChooserPresenter.h"
 
 #include "dsp/Wavetable.h"
+#include "platform/SafeFileReplacement.h"
 #include "state/FloatArrayParameter.h"
 #include "state/PluginState.h"
 
@@ -157,25 +158,22 @@ bool LFOEditor::writeWaveformFile (const tessan::FloatArrayParameter& array, con
     }
 
     // FileOutputStream appends to an existing file, so write aside and rename.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    tessan::SafeFileReplacement replacement (target);
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (!stream->openedOk())
+        auto stream = replacement.createStreamAlias();
+        if (stream == nullptr)
             return false;
-        auto* raw = stream.get();
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (raw, 44100.0, 1, 24, {}, 0));
+            juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 1, 24, {}, 0));
         if (writer == nullptr)
             return false;
         stream.release(); // the writer owns it now
         const float* channels[] = { frames.data() };
         if (!writer->writeFromFloatArrays (channels, 1, exportFrames))
             return false;
-        if (!raw->getStatus().wasOk())
-            return false;
-        writer.reset(); // writes the final header and closes the file
+        writer.reset(); // writes the final header
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    return replacement.commit().wasOk();
 }
 
 //==============================================================================
