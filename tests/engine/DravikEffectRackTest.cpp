@@ -199,7 +199,7 @@ const Binding bindings[] = {
     { DISTORTION_DRY_WET, Kind::plain, 0, 1.0f, [] (auto& r) { return r.distortion->mix.load(); } },
 
     { VIBRATO_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.vibrato->rate.load(); } },
-    { VIBRATO_DEPTH, Kind::plain, 0, 2.0f, [] (auto& r) { return r.vibrato->depthMs.load(); } },
+    { VIBRATO_DEPTH, Kind::plain, 0, 2.0f, [] (auto& r) { return r.vibrato->depth.load(); } },
     { TREMOLO_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.tremolo->rate.load(); } },
     { TREMOLO_DEPTH, Kind::plain, 0, 0.75f, [] (auto& r) { return r.tremolo->depth.load(); } },
 };
