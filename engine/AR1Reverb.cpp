@@ -89,10 +89,8 @@ void AR1Reverb::process (float* left, float* right, int numSamples)
         a = leftDamping.lowPass (leftDelay1.process (a));
         const float y = leftDelay2.process (leftAllpass.process (a));
 
-        moveDelay (rightModulated, rightModulatedMs + offset);
-        float b = rightModulated.process (x + k * y);
-        b = rightDamping.lowPass (rightDelay1.process (b));
-        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+        runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
+                      x + k * y);
 
         const float sumA = tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
                            tapWithin (leftDelay2, tapsA[2]) + tapWithin (leftDelay2, tapsA[3]) -

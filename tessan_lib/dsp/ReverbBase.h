@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AllpassFilterDelay.h"
 #include "dsp/AudioComponent.h"
 #include "dsp/InterpolatedDelay.h"
 #include "dsp/LinearRamp.h"
@@ -190,6 +191,19 @@ protected:
         if (in.buffer[dampingInput] != nullptr)
             damping.coefficient =
                 juce::jlimit (lowest, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+    }
+
+    // The right half of plate, room and AR1: the modulated allpass moved to
+    // its time for this sample, delay 1, damping, allpass and delay 2, whose
+    // output feeds the left half on the next sample. The calls name their
+    // classes: the lines are plain members, never anything derived.
+    inline void runRightHalf (AllpassFilterDelay& modulated, double milliseconds, InterpolatedDelay& delay1,
+                              AllpassFilterDelay& allpass, InterpolatedDelay& delay2, float x) noexcept
+    {
+        moveDelay (modulated, milliseconds);
+        const float b = rightDamping.lowPass (
+            delay1.InterpolatedDelay::process (modulated.AllpassFilterDelay::process (x)));
+        tankFeedback = delay2.InterpolatedDelay::process (allpass.AllpassFilterDelay::process (b));
     }
 
     // The output stage of plate, room and AR1.

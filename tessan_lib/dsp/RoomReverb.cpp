@@ -80,10 +80,8 @@ void RoomReverb::process (float* left, float* right, int numSamples)
         float a = leftDamping.lowPass (leftDelay1.process (x + k * tankFeedback));
         const float y = leftDelay2.process (leftAllpass.process (a));
 
-        moveDelay (rightModulated, rightModulatedMs + offset);
-        float b = rightModulated.process (x + k * y);
-        b = rightDamping.lowPass (rightDelay1.process (b));
-        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+        runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
+                      x + k * y);
 
         const float outputA =
             sevenTapSum (leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightAllpass, rightDelay2, tapsA);
