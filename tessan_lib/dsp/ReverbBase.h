@@ -206,6 +206,22 @@ protected:
         tankFeedback = delay2.InterpolatedDelay::process (allpass.AllpassFilterDelay::process (b));
     }
 
+    // The output stage fed by the seven-tap sums of plate and room.
+    inline void writeSevenTapOutput (float* left, float* right, int i, const InterpolatedDelay& leftDelay1,
+                                     const InterpolatedDelay& leftDelay2,
+                                     const InterpolatedDelay& leftAllpass,
+                                     const InterpolatedDelay& rightDelay1,
+                                     const InterpolatedDelay& rightDelay2,
+                                     const InterpolatedDelay& rightAllpass, const float* tapsA,
+                                     const float* tapsB) noexcept
+    {
+        const float outputA =
+            sevenTapSum (leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightAllpass, rightDelay2, tapsA);
+        const float outputB =
+            sevenTapSum (rightDelay1, rightDelay2, rightAllpass, leftDelay1, leftAllpass, leftDelay2, tapsB);
+        writeOutput (left, right, i, outputA, outputB);
+    }
+
     // The output stage of plate, room and AR1.
     inline void writeOutput (float* left, float* right, int i, float outputA, float outputB) noexcept
     {

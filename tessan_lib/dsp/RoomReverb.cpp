@@ -83,11 +83,8 @@ void RoomReverb::process (float* left, float* right, int numSamples)
         runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
                       x + k * y);
 
-        const float outputA =
-            sevenTapSum (leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightAllpass, rightDelay2, tapsA);
-        const float outputB =
-            sevenTapSum (rightDelay1, rightDelay2, rightAllpass, leftDelay1, leftAllpass, leftDelay2, tapsB);
-        writeOutput (left, right, i, outputA, outputB);
+        writeSevenTapOutput (left, right, i, leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightDelay2,
+                             rightAllpass, tapsA, tapsB);
     }
 }
 } // namespace tessan

@@ -337,6 +337,20 @@ void processInBlocks (Effect& effect, std::vector<float>& l, std::vector<float>&
     for (size_t start = 0; start < l.size(); start += 512)
         effect.process (l.data() + start, r.data() + start, (int) std::min ((size_t) 512, l.size() - start));
 }
+
+// 1.2 s of the tones through the chorus and through its model, to 1e-5.
+template <typename Effect, typename Model>
+void expectToMatch (Effect& chorus, Model& model, double rate)
+{
+    std::vector<float> l ((size_t) (1.2 * rate)), r (l.size());
+    tones (l, r, rate);
+    auto expectedL = l, expectedR = r;
+    for (size_t i = 0; i < l.size(); ++i)
+        model.process (expectedL[i], expectedR[i]);
+    processInBlocks (chorus, l, r);
+    EXPECT_LT (largestDifference (l, expectedL), 1.0e-5f) << rate;
+    EXPECT_LT (largestDifference (r, expectedR), 1.0e-5f) << rate;
+}
 } // namespace
 
 TEST (StereoChorus, MatchesAModelOfItsThreeLinesAtEveryRate)
@@ -351,14 +365,7 @@ TEST (StereoChorus, MatchesAModelOfItsThreeLinesAtEveryRate)
         chorus.prepare (rate, 512, 2);
         ChorusUnitModel model{ 1.3f, 4.0f, 0.6f, 2.0f, rate };
 
-        std::vector<float> l ((size_t) (1.2 * rate)), r (l.size());
-        tones (l, r, rate);
-        auto expectedL = l, expectedR = r;
-        for (size_t i = 0; i < l.size(); ++i)
-            model.process (expectedL[i], expectedR[i]);
-        processInBlocks (chorus, l, r);
-        EXPECT_LT (largestDifference (l, expectedL), 1.0e-5f) << rate;
-        EXPECT_LT (largestDifference (r, expectedR), 1.0e-5f) << rate;
+        expectToMatch (chorus, model, rate);
     }
 }
 
@@ -376,14 +383,7 @@ TEST (MegaChorus, MatchesAModelOfItsSplitUnitsAndOwnChorusAtEveryRate)
         chorus.prepare (rate, 512, 2);
         MegaChorusModel model{ 1.5f, 6.0f, 0.5f, 0.6f, 300.0f, 3.0f, rate };
 
-        std::vector<float> l ((size_t) (1.2 * rate)), r (l.size());
-        tones (l, r, rate);
-        auto expectedL = l, expectedR = r;
-        for (size_t i = 0; i < l.size(); ++i)
-            model.process (expectedL[i], expectedR[i]);
-        processInBlocks (chorus, l, r);
-        EXPECT_LT (largestDifference (l, expectedL), 1.0e-5f) << rate;
-        EXPECT_LT (largestDifference (r, expectedR), 1.0e-5f) << rate;
+        expectToMatch (chorus, model, rate);
     }
 }
 
