@@ -14,11 +14,6 @@ constexpr double rightDelay1Ms = 149.4331065759637, rightAllpassMs = 60.40816326
 // - right delay 1 (2945), - right allpass (277), - right delay 2 (1578); outputB mirrored.
 constexpr int tapSamplesA[8] = { 394, 4401, 2954, 2253, 2831, 2945, 277, 1578 };
 constexpr int tapSamplesB[8] = { 522, 5368, 3956, 3753, 1817, 3124, 496, 179 };
-
-int lineLength (double ms, double rate)
-{
-    return (int) (ms * 0.001 * rate) + 10;
-}
 } // namespace
 
 AR1Reverb::AR1Reverb()
@@ -38,11 +33,7 @@ void AR1Reverb::setSampleRate (double newSampleRate)
     lfo.updateIncrement();
 
     const auto fixed = [this] (tessan::InterpolatedDelay& line, double ms)
-    {
-        line.setSampleRate (sampleRate);
-        line.setBufferLength (lineLength (ms, sampleRate));
-        line.setDelay (ms);
-    };
+    { prepareLine (line, sampleRate, ms, ms); };
     const auto modulated = [this] (tessan::InterpolatedDelay& line, double ms)
     {
         line.setSampleRate (sampleRate);
@@ -71,36 +62,12 @@ void AR1Reverb::setSampleRate (double newSampleRate)
     reset();
 }
 
-void AR1Reverb::setPreDelay (float milliseconds)
-{
-    preDelayRamp.setTarget (milliseconds);
-    preDelay.setDelay (milliseconds);
-}
-
-void AR1Reverb::setHighCut (float value)
-{
-    highCut = value * value;
-    inputLowPass.coefficient = highCut;
-}
-
-void AR1Reverb::setDamping (float value)
-{
-    const float d = value * value;
-    dampingRamp.setTarget (d);
-    leftDamping.coefficient = rightDamping.coefficient = d;
-}
-
 void AR1Reverb::reset()
 {
     lfo.phase = 0.0f;
-    inputLowPass.state = leftDamping.state = rightDamping.state = 0.0f;
-    preDelay.clear();
-    for (int i = 0; i < 4; ++i)
-        diffusers[i].clear();
-    for (auto* line : { &leftModulated, &rightModulated, &leftAllpass, &rightAllpass })
-        line->clear();
-    for (auto* line : { &leftDelay1, &leftDelay2, &rightDelay1, &rightDelay2 })
-        line->clear();
+    clearTank ({ &preDelay, &diffusers[0], &diffusers[1], &diffusers[2], &diffusers[3], &leftModulated,
+                 &rightModulated, &leftAllpass, &rightAllpass, &leftDelay1, &leftDelay2, &rightDelay1,
+                 &rightDelay2 });
 }
 
 void AR1Reverb::process (float* left, float* right, int numSamples)
@@ -110,14 +77,8 @@ void AR1Reverb::process (float* left, float* right, int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float x = left[i] + right[i];
-        const float k = modulatedFeedback (in, i);
-        modulatePreDelay (in, i, preDelay);
-        modulateMixAndWidth (in, i);
-        modulateHighCutAndDamping (in, i, highCut, 0.01f, inputLowPass, leftDamping);
-
-        x = preDelay.process (x);
-        x = highPass.highPass (inputLowPass.lowPass (x));
+        float k;
+        float x = tankInput (in, i, left[i] + right[i], 0.01f, k);
         for (auto& d : diffusers)
             x = d.process (x);
 
@@ -128,10 +89,8 @@ void AR1Reverb::process (float* left, float* right, int numSamples)
         a = leftDamping.lowPass (leftDelay1.process (a));
         const float y = leftDelay2.process (leftAllpass.process (a));
 
-        moveDelay (rightModulated, rightModulatedMs + offset);
-        float b = rightModulated.process (x + k * y);
-        b = rightDamping.lowPass (rightDelay1.process (b));
-        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+        runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
+                      x + k * y);
 
         const float sumA = tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
                            tapWithin (leftDelay2, tapsA[2]) + tapWithin (leftDelay2, tapsA[3]) -

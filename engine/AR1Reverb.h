@@ -18,26 +18,18 @@ public:
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double newSampleRate) override;
 
-    void setPreDelay (float milliseconds) override;
     // Squares the value: through the selector, (1 - 2 hz / rate) squared.
-    void setHighCut (float value) override;
-    void setDamping (float value) override;
-    void setModulationDepth (double depth) override { modulationDepth = depth; }
+    void setHighCut (float value) override { tessan::ReverbBase::setHighCut (value * value); }
     // Diffusers 5 and 6, the high-pass, the output low-passes and the tank
     // feedback keep their contents.
     void reset() override;
 
     float lfoRate = 0.5f;
-    double modulationDepth = 0.0;
     double lfoExcursion = 24.0 / 44.1;
-    float tankFeedback = 0.0f;
-    float highCut = 0.0f;
     tessan::SineLFO lfo;
 
-    OnePole inputLowPass{ 0.99f }, highPass{ 0.95f }, leftDamping{ 0.8f }, rightDamping{ 0.8f };
     OnePole outputLowPassA{ 0.6f }, outputLowPassB{ 0.6f };
 
-    tessan::InterpolatedDelay preDelay;
     tessan::AllpassFilterDelay diffusers[6];
     tessan::AllpassFilterDelay leftModulated, leftAllpass, rightModulated, rightAllpass;
     tessan::InterpolatedDelay leftDelay1, leftDelay2, rightDelay1, rightDelay2;

@@ -104,7 +104,14 @@ void DravikEffectRack::bindParameters (tessan::PluginState& state, juce::String 
     locked (REVERB_DAMPING, [r] (float v) { r->setDamping (0.95f * v); });
     locked (REVERB_HIGHCUT, [r] (float v) { r->setHighCut (v); });
     locked (REVERB_MODULATION, [r] (float v) { r->setModulationDepth ((double) v); });
-    locked (REVERB_MIX, [r] (float v) { r->setMix (v); });
+    // The width law sets the wet gains the modulated laws use; run after every
+    // mix, it keeps the wet level the same whichever setting arrived last.
+    locked (REVERB_MIX,
+            [r] (float v)
+            {
+                r->setMix (v);
+                r->setWidth (r->width);
+            });
     // Processing stops while the algorithm changes; each starts again from silence.
     auto* suspension = &processor.getSuspension();
     locked (REVERB_ALGORITHM,

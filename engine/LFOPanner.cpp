@@ -1,39 +1,9 @@
 #include "LFOPanner.h"
 
-#include <algorithm>
-#include <cmath>
-
-namespace
-{
-const float* destinationBuffer (float* const* table, int destination)
-{
-    return table != nullptr && destination >= 0 ? table[destination] : nullptr;
-}
-} // namespace
-
 LFOPanner::LFOPanner()
+    : LFOEffect ("Panner", 0.01f, 1.0f)
 {
-    name = "Panner";
-    lfo.frequency = rateBase;
     setSampleRate (sampleRate);
-}
-
-void LFOPanner::setRate (float hertz)
-{
-    if (std::isfinite (hertz))
-        rate.store (hertz, std::memory_order_relaxed);
-}
-
-void LFOPanner::setDepth (float newDepth)
-{
-    if (std::isfinite (newDepth))
-        depth.store (newDepth, std::memory_order_relaxed);
-}
-
-void LFOPanner::setSampleRate (double newSampleRate)
-{
-    tessan::AudioComponent::setSampleRate (newSampleRate);
-    lfo.setSampleRate (newSampleRate);
 }
 
 void LFOPanner::lockPhaseToHost (juce::int64 timeInSamples)
@@ -56,24 +26,13 @@ void LFOPanner::lockPhaseToHost (juce::int64 timeInSamples)
 
 void LFOPanner::process (float* left, float* right, int numSamples)
 {
-    rateBase = rate.load (std::memory_order_relaxed);
-    lfo.frequency = rateBase;
-    lfo.updateIncrement();
+    const auto in = beginBlock();
     const float depthBase = depth.load (std::memory_order_relaxed);
-
-    const float* rateModulation = destinationBuffer (modulationBuffers, rateDestination);
-    const float* depthModulation = destinationBuffer (modulationBuffers, depthDestination);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float d = depthBase;
-        if (rateModulation != nullptr && std::isfinite (rateModulation[i]))
-        {
-            lfo.frequency = std::max (rateModulation[i] + rateBase, minimumModulatedRate);
-            lfo.updateIncrement();
-        }
-        if (depthModulation != nullptr && std::isfinite (depthModulation[i]))
-            d = juce::jlimit (0.0f, 1.0f, depthModulation[i] + depthBase);
+        modulateRate (in.rate, i, 1.0f, minimumModulatedRate);
+        const float d = modulatedDepth (in.depth, i, depthBase, 1.0f, 0.0f, 1.0f);
 
         const float s = lfo.process();
         const float v = juce::jlimit (0.0f, 1.0f, 0.5f * d * s + 0.5f);

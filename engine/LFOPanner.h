@@ -1,14 +1,11 @@
 #pragma once
 
-#include "dsp/AudioComponent.h"
-#include "dsp/SineLFO.h"
-
-#include <atomic>
+#include "LFOEffect.h"
 
 // The rack's auto-panner, "Panner": a sine LFO moves the signal between the
 // channels. While the host plays, the processor locks the LFO's phase to the
 // host position (lockPhaseToHost).
-class LFOPanner : public tessan::AudioComponent
+class LFOPanner : public LFOEffect
 {
 public:
     static constexpr int rateModulationDestination = 52;
@@ -16,10 +13,6 @@ public:
     static constexpr float minimumModulatedRate = 0.00001f;
 
     LFOPanner();
-
-    // Any thread. The audio thread takes them over at the start of each block.
-    void setRate (float hertz);
-    void setDepth (float newDepth);
 
     // Audio thread, before the block: phase = (time mod K) / K with
     // K = (int) ((1 / rate) x fs + 0.49998998641967773), so the cycle restarts
@@ -29,20 +22,9 @@ public:
 
     using tessan::AudioComponent::process;
     void process (float* left, float* right, int numSamples) override;
-    void setSampleRate (double newSampleRate) override;
 
     // The block's host position while the processor's block runs, else null.
     juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
-    // Written by the PANNER_SPEED (a tempo-synced rate) and PANNER_DEPTH callbacks.
-    std::atomic<float> rate{ 0.01f };
-    std::atomic<float> depth{ 1.0f };
-    int rateDestination = -1;
-    int depthDestination = -1;
-    float* const* modulationBuffers = nullptr;
-
-    // Audio thread only.
-    float rateBase = 0.01f;
-    tessan::SineLFO lfo;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOPanner)

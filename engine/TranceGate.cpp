@@ -124,6 +124,8 @@ void TranceGate::process (float* left, float* right, int numSamples)
         sampleInStep = 0;
         stepIndex = 0;
     }
+    // A key press restarts the pattern once, not every block until the next.
+    retrigger = false;
 
     const double rate = sampleRate;
     const float speedValue = speed.load();

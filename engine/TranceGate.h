@@ -39,7 +39,7 @@ public:
     // The block's host position while the processor's block runs, else null.
     juce::AudioPlayHead::CurrentPositionInfo* hostPosition = nullptr;
     // Audio thread only: the synthesiser's held-note flag at the previous
-    // block, and the restart request the gate reads and never clears.
+    // block, and the restart request, which the gate's next block takes.
     bool noteHeldLastBlock = false;
     bool retrigger = false;
     // Where the step being played is published (the state's trance-gate

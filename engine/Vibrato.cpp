@@ -1,15 +1,7 @@
 #include "Vibrato.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace
 {
-const float* destinationBuffer (float* const* table, int destination)
-{
-    return table != nullptr && destination >= 0 ? table[destination] : nullptr;
-}
-
 // Reads D samples back from the write position (before the write, so below
 // one sample it blends the oldest slot towards the newest), writes x, advances.
 inline float readAndWrite (tessan::InterpolatedDelay& line, float samples, float x) noexcept
@@ -32,27 +24,14 @@ inline float readAndWrite (tessan::InterpolatedDelay& line, float samples, float
 } // namespace
 
 Vibrato::Vibrato()
+    : LFOEffect ("Vibrato", 1.0f, 1.0f)
 {
-    name = "Vibrato";
     setSampleRate (sampleRate);
-}
-
-void Vibrato::setRate (float hertz)
-{
-    if (std::isfinite (hertz))
-        rate.store (hertz, std::memory_order_relaxed);
-}
-
-void Vibrato::setDepth (float milliseconds)
-{
-    if (std::isfinite (milliseconds))
-        depthMs.store (milliseconds, std::memory_order_relaxed);
 }
 
 void Vibrato::setSampleRate (double newSampleRate)
 {
-    tessan::AudioComponent::setSampleRate (newSampleRate);
-    lfo.setSampleRate (newSampleRate);
+    LFOEffect::setSampleRate (newSampleRate);
     depthRamp.setLength (0.02, newSampleRate);
     for (auto* line : { &lineLeft, &lineRight })
     {
@@ -66,28 +45,17 @@ void Vibrato::process (float* left, float* right, int numSamples)
     if (lineLeft.bufferLength <= 1 || lineRight.bufferLength != lineLeft.bufferLength)
         return;
 
-    rateBase = rate.load (std::memory_order_relaxed);
-    lfo.frequency = rateBase;
-    lfo.updateIncrement();
-    depthRamp.setTarget (depthMs.load (std::memory_order_relaxed));
-
-    const float* rateModulation = destinationBuffer (modulationBuffers, rateDestination);
-    const float* depthModulation = destinationBuffer (modulationBuffers, depthDestination);
+    const auto in = beginBlock();
+    depthRamp.setTarget (depth.load (std::memory_order_relaxed));
     const auto samplesPerMs = (float) lineLeft.sampleRate;
     // Never a read outside the line, whatever the depth.
     const auto longest = (float) (lineLeft.bufferLength - 1);
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float d = depthRamp.getNextValue();
-        if (rateModulation != nullptr && std::isfinite (rateModulation[i]))
-        {
-            const float r = std::max (100.0f * rateModulation[i] + rateBase, minimumModulatedRate);
-            lfo.frequency = r;
-            lfo.increment = (float) ((double) r / lfo.oscillatorSampleRate);
-        }
-        if (depthModulation != nullptr && std::isfinite (depthModulation[i]))
-            d = juce::jlimit (minimumDepthMs, maximumDepthMs, 10.0f * depthModulation[i] + d);
+        modulateRate (in.rate, i, 100.0f, minimumModulatedRate);
+        const float d =
+            modulatedDepth (in.depth, i, depthRamp.getNextValue(), 10.0f, minimumDepthMs, maximumDepthMs);
 
         const auto s = (float) tessan::SineLFO::sine (lfo.step());
         const float t = std::max (0.0f, (0.5f * s + 0.5f) * d);

@@ -431,6 +431,10 @@ void ParameterTables::addParametersForEffectRack (juce::String rackName)
         false);
     state.addAudioParameter (
         new tessan::StringListParameter (COMPRESSOR_KNEE, "Knee", 1.0f, compressorKneeNames, -1), false);
+    // Stored presets run analog and soft at 0, digital and hard at 1: item
+    // IDs one above the value put each box's items on those values.
+    state.getParameter (COMPRESSOR_ANALOG_DIGITAL)->comboIdOffset = true;
+    state.getParameter (COMPRESSOR_KNEE)->comboIdOffset = true;
     addDecibels (COMPRESSOR_INPUT_GAIN, "Input Gain", 1.0f, -24.0f, 24.0f, 0.0f, 1.0f, -95.0f);
     addDecibels (COMPRESSOR_MAKEUP_GAIN, "Makeup Gain", 0.0f, 0.0f, 24.0f, 0.0f, 1.0f, -95.0f);
     addDecibels (COMPRESSOR_THRESHOLD, "Threshold", -1.0f, -46.0f, 0.0f, 0.0f, 1.0f, -46.0f);

@@ -23,15 +23,11 @@ float tapPosition (double rate, int samplesAt44k)
 {
     return (float) rate * (float) (samplesAt44k / 44.1) * 0.001f;
 }
-
-int lineLength (double ms, double rate)
-{
-    return (int) (ms * 0.001 * rate) + 10;
-}
 } // namespace
 
 DattorroPlateReverb::DattorroPlateReverb()
 {
+    highPass.coefficient = 0.9f;
     for (int i = 0; i < 4; ++i)
         diffusers[i].coefficient = diffuserCoefficients[i];
     leftModulated.coefficient = rightModulated.coefficient = 0.7f;
@@ -45,11 +41,7 @@ void DattorroPlateReverb::setSampleRate (double newSampleRate)
     lfoIncrement = lfoRate / (float) sampleRate;
 
     const auto fixed = [this] (InterpolatedDelay& line, double ms)
-    {
-        line.setSampleRate (sampleRate);
-        line.setBufferLength (lineLength (ms, sampleRate));
-        line.setDelay (ms);
-    };
+    { prepareLine (line, sampleRate, ms, ms); };
     const auto modulated = [this] (InterpolatedDelay& line, double ms)
     {
         line.setSampleRate (sampleRate);
@@ -78,36 +70,12 @@ void DattorroPlateReverb::setSampleRate (double newSampleRate)
     reset();
 }
 
-void DattorroPlateReverb::setPreDelay (float milliseconds)
-{
-    preDelayRamp.setTarget (milliseconds);
-    preDelay.setDelay (milliseconds);
-}
-
-void DattorroPlateReverb::setHighCut (float value)
-{
-    highCut = value;
-    inputLowPass.coefficient = value;
-}
-
-void DattorroPlateReverb::setDamping (float value)
-{
-    const float d = value * value;
-    dampingRamp.setTarget (d);
-    leftDamping.coefficient = rightDamping.coefficient = d;
-}
-
 void DattorroPlateReverb::reset()
 {
     lfoPhase = 0.0f;
-    inputLowPass.state = leftDamping.state = rightDamping.state = 0.0f;
-    preDelay.clear();
-    for (auto& d : diffusers)
-        d.clear();
-    for (auto* line : { &leftModulated, &rightModulated, &leftAllpass, &rightAllpass })
-        line->clear();
-    for (auto* line : { &leftDelay1, &leftDelay2, &rightDelay1, &rightDelay2 })
-        line->clear();
+    clearTank ({ &preDelay, &diffusers[0], &diffusers[1], &diffusers[2], &diffusers[3], &leftModulated,
+                 &rightModulated, &leftAllpass, &rightAllpass, &leftDelay1, &leftDelay2, &rightDelay1,
+                 &rightDelay2 });
 }
 
 void DattorroPlateReverb::process (float* left, float* right, int numSamples)
@@ -117,14 +85,8 @@ void DattorroPlateReverb::process (float* left, float* right, int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float x = left[i] + right[i];
-        const float k = modulatedFeedback (in, i);
-        modulatePreDelay (in, i, preDelay);
-        modulateMixAndWidth (in, i);
-        modulateHighCutAndDamping (in, i, highCut, 0.01f, inputLowPass, leftDamping);
-
-        x = preDelay.process (x);
-        x = highPass.highPass (inputLowPass.lowPass (x));
+        float k;
+        float x = tankInput (in, i, left[i] + right[i], 0.01f, k);
         for (auto& d : diffusers)
             x = d.process (x);
 
@@ -135,20 +97,11 @@ void DattorroPlateReverb::process (float* left, float* right, int numSamples)
         a = leftDamping.lowPass (leftDelay1.process (a));
         const float y = leftDelay2.process (leftAllpass.process (a));
 
-        moveDelay (rightModulated, rightModulatedMs + offset);
-        float b = rightModulated.process (x + k * y);
-        b = rightDamping.lowPass (rightDelay1.process (b));
-        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+        runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
+                      x + k * y);
 
-        const float outputA = 0.6f * (tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
-                                      tapWithin (leftDelay2, tapsA[2]) - tapWithin (leftAllpass, tapsA[3]) -
-                                      tapWithin (rightDelay1, tapsA[4]) - tapWithin (rightAllpass, tapsA[5]) -
-                                      tapWithin (rightDelay2, tapsA[6]));
-        const float outputB = 0.6f * (tapWithin (rightDelay1, tapsB[0]) + tapWithin (rightDelay1, tapsB[1]) +
-                                      tapWithin (rightDelay2, tapsB[2]) - tapWithin (rightAllpass, tapsB[3]) -
-                                      tapWithin (leftDelay1, tapsB[4]) - tapWithin (leftAllpass, tapsB[5]) -
-                                      tapWithin (leftDelay2, tapsB[6]));
-        writeOutput (left, right, i, outputA, outputB);
+        writeSevenTapOutput (left, right, i, leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightDelay2,
+                             rightAllpass, tapsA, tapsB);
     }
 }
 } // namespace tessan

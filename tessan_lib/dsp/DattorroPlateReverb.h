@@ -19,23 +19,13 @@ public:
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double newSampleRate) override;
 
-    void setPreDelay (float milliseconds) override;
-    void setHighCut (float value) override;
-    void setDamping (float value) override;
-    void setModulationDepth (double depth) override { modulationDepth = depth; }
     void reset() override;
 
     float lfoRate = 0.8f;
-    double modulationDepth = 0.0;
     double lfoExcursion = 12.0 / 44.1;
-    float tankFeedback = 0.0f;
-    float highCut = 0.0f;
     float lfoPhase = 0.0f;
     float lfoIncrement = 0.0f;
 
-    OnePole inputLowPass{ 0.99f }, highPass{ 0.9f }, leftDamping{ 0.8f }, rightDamping{ 0.8f };
-
-    InterpolatedDelay preDelay;
     AllpassFilterDelay diffusers[4];
     AllpassFilterDelay leftModulated, leftAllpass, rightModulated, rightAllpass;
     InterpolatedDelay leftDelay1, leftDelay2, rightDelay1, rightDelay2;

@@ -113,7 +113,8 @@ int Delay::lengthFor (float hertz) const noexcept
     const int longest = lineCapacity / 2;
     if (!(hertz > 0.0f))
         return longest;
-    const double samples = sampleRate * (1.0 / (double) hertz);
+    // Rounded: a rate in single precision puts whole lengths just below the integer.
+    const double samples = sampleRate * (1.0 / (double) hertz) + 0.5;
     return samples >= (double) longest ? longest : std::max (1, (int) samples);
 }
 
@@ -155,8 +156,8 @@ void Delay::process (float* left, float* right, int numSamples)
             const float m = speedModulation[i];
             const float rL = juce::jlimit (0.4f, 60.0f, speedBaseLeft + m);
             const float rR = juce::jlimit (0.4f, 60.0f, speedBaseRight + m);
-            nL = std::min ((int) (rate * reciprocal (rL)), longest);
-            nR = std::min ((int) (rate * reciprocal (rR)), longest);
+            nL = std::min ((int) (rate * reciprocal (rL) + 0.5f), longest);
+            nR = std::min ((int) (rate * reciprocal (rR) + 0.5f), longest);
         }
         if (feedbackModulation != nullptr && std::isfinite (feedbackModulation[i]))
         {

@@ -84,8 +84,8 @@ void MegaChorus::setSampleRate (double newSampleRate)
     outerChorus.setSampleRate (newSampleRate);
     innerChorus.setPredelay (5.0f);
     outerChorus.setPredelay (1.0f);
-    lfoSlow.setSampleRate (lfoSampleRate);
-    lfoFast.setSampleRate (lfoSampleRate);
+    lfoSlow.setSampleRate (newSampleRate);
+    lfoFast.setSampleRate (newSampleRate);
     for (auto* ramp : { &depthRamp, &rateRamp, &mixRamp })
         ramp->setLength (StereoChorus::rampSeconds, newSampleRate);
     takeSettings();
@@ -166,7 +166,7 @@ void MegaChorus::processChunk (float* left, float* right, int numSamples)
     const float predelayMs = predelayBase.load (std::memory_order_relaxed);
     const float feedbackBase = feedback.load (std::memory_order_relaxed);
     const auto samplesPerMs = (float) (lineA.sampleRate * 0.001);
-    constexpr auto lfoRate = (float) lfoSampleRate;
+    const auto lfoRate = (float) lfoSlow.oscillatorSampleRate;
     float o = rateRamp.target;
 
     for (int i = 0; i < numSamples; ++i)

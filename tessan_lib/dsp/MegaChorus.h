@@ -24,8 +24,6 @@ public:
     static constexpr int lowPassModulationDestination = 45;
     static constexpr int maximumBlock = 16384;
     static constexpr float maximumFeedback = 0.95f;
-    // The own chorus's LFOs count their steps at this rate whatever the device's.
-    static constexpr double lfoSampleRate = 44100.0;
 
     MegaChorus();
 

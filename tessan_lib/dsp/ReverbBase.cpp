@@ -16,6 +16,39 @@ void ReverbBase::setSampleRate (double newSampleRate)
         ramp->setLength (0.03, sampleRate);
 }
 
+void ReverbBase::setPreDelay (float milliseconds)
+{
+    preDelayRamp.setTarget (milliseconds);
+    preDelay.setDelay (milliseconds);
+}
+
+void ReverbBase::setHighCut (float value)
+{
+    highCut = value;
+    inputLowPass.coefficient = value;
+}
+
+void ReverbBase::setDamping (float value)
+{
+    const float d = value * value;
+    dampingRamp.setTarget (d);
+    leftDamping.coefficient = rightDamping.coefficient = d;
+}
+
+void ReverbBase::prepareLine (InterpolatedDelay& line, double rate, double bufferMs, double delayMs)
+{
+    line.setSampleRate (rate);
+    line.setBufferLength ((int) (bufferMs * 0.001 * rate) + 10);
+    line.setDelay (delayMs);
+}
+
+void ReverbBase::clearTank (std::initializer_list<InterpolatedDelay*> lines)
+{
+    inputLowPass.state = leftDamping.state = rightDamping.state = 0.0f;
+    for (auto* line : lines)
+        line->clear();
+}
+
 void ReverbBase::setMix (float value)
 {
     mix = value;

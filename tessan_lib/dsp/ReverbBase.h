@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/AllpassFilterDelay.h"
 #include "dsp/AudioComponent.h"
 #include "dsp/InterpolatedDelay.h"
 #include "dsp/LinearRamp.h"
@@ -9,9 +10,11 @@
 namespace tessan
 {
 // Interface of the reverb algorithms, with what they share: the settings'
-// ramps, the mix and width laws, the output gains and the seven per-sample
-// modulation inputs. Setters and reset run on the message thread under the
-// processor's callback lock, so they never overlap a block.
+// ramps, the mix and width laws, the output gains, the seven per-sample
+// modulation inputs, and the front of the plate's, room's and AR1's tanks
+// (pre-delay, input filters, damping) with their setters. Setters and reset
+// run on the message thread under the processor's callback lock, so they
+// never overlap a block.
 class ReverbBase : public AudioComponent
 {
 public:
@@ -39,13 +42,16 @@ public:
     // Stores the rate and sets every ramp's length to 30 ms.
     void setSampleRate (double newSampleRate) override;
 
-    virtual void setPreDelay (float milliseconds) { preDelayRamp.setTarget (milliseconds); }
-    virtual void setHighCut (float value) {}
+    // The ramp's target, and the pre-delay line's time at once.
+    virtual void setPreDelay (float milliseconds);
+    // The input low-pass coefficient.
+    virtual void setHighCut (float value);
     // The tank's feedback gain, the "Size" value 0..1 unchanged.
     virtual void setDecayTime (float value) { decayRamp.setTarget (value); }
-    virtual void setDamping (float value) {}
+    // Both damping coefficients and the ramp's target: the value squared.
+    virtual void setDamping (float value);
     virtual void setMix (float value);
-    virtual void setModulationDepth (double depth) {}
+    virtual void setModulationDepth (double depth) { modulationDepth = depth; }
     virtual void setWidth (float value);
     virtual void loadImpulseResponse (const juce::File& file, bool flag, size_t size) {}
     virtual void reset() {}
@@ -76,6 +82,16 @@ public:
         inline float lowPass (float x) noexcept { return state = (state - x) * coefficient + x; }
         inline float highPass (float x) noexcept { return x - lowPass (x); }
     };
+
+    // The tank's front in plate, room and AR1.
+    double modulationDepth = 0.0;
+    float highCut = 0.0f;
+    float tankFeedback = 0.0f;
+    InterpolatedDelay preDelay;
+    OnePole inputLowPass{ 0.99f }, highPass{ 0.95f }, leftDamping{ 0.8f }, rightDamping{ 0.8f };
+
+    // Sizes a line for bufferMs at the rate (10 samples spare) and sets its delay.
+    static void prepareLine (InterpolatedDelay& line, double rate, double bufferMs, double delayMs);
 
     // The LFO sine of plate and room: about -sin (2 pi phase).
     static float lfoSine (float phase) noexcept;
@@ -116,7 +132,36 @@ public:
         return y0 + (y1 - y0) * (t - (float) n);
     }
 
+    // A seven-tap sum of plate and room, times 0.6: two taps of a half's first
+    // delay and one of its second, less its allpass and the other half's
+    // first delay, allpass and second delay.
+    static inline float sevenTapSum (const InterpolatedDelay& first, const InterpolatedDelay& second,
+                                     const InterpolatedDelay& allpass, const InterpolatedDelay& otherFirst,
+                                     const InterpolatedDelay& otherAllpass,
+                                     const InterpolatedDelay& otherSecond, const float* taps) noexcept
+    {
+        return 0.6f * (tapWithin (first, taps[0]) + tapWithin (first, taps[1]) + tapWithin (second, taps[2]) -
+                       tapWithin (allpass, taps[3]) - tapWithin (otherFirst, taps[4]) -
+                       tapWithin (otherAllpass, taps[5]) - tapWithin (otherSecond, taps[6]));
+    }
+
 protected:
+    // Zeroes the input low-pass and damping states and clears the lines.
+    void clearTank (std::initializer_list<InterpolatedDelay*> lines);
+
+    // The start of the plate's, room's and AR1's sample: the modulation
+    // inputs, then pre-delay, input low-pass and high-pass on x, the sum of
+    // the channels. Gives the tank's input and its feedback gain k.
+    inline float tankInput (const Inputs& in, int i, float x, float lowestCoefficient, float& k) noexcept
+    {
+        k = modulatedFeedback (in, i);
+        modulatePreDelay (in, i, preDelay);
+        modulateMixAndWidth (in, i);
+        modulateHighCutAndDamping (in, i, highCut, lowestCoefficient, inputLowPass, leftDamping);
+        x = preDelay.process (x);
+        return highPass.highPass (inputLowPass.lowPass (x));
+    }
+
     // Per sample, in this order: size (returns the feedback gain), pre-delay,
     // mix and width, then high cut and damping.
     inline float modulatedFeedback (const Inputs& in, int i) noexcept
@@ -138,14 +183,43 @@ protected:
     // The high cut moves the input low-pass from its set value, the damping
     // only the left half's damping from its ramp. Both stay within lowest and
     // 0.99: above 1 the one-pole diverges.
-    inline void modulateHighCutAndDamping (const Inputs& in, int i, float highCut, float lowest,
-                                           OnePole& inputLowPass, OnePole& leftDamping) noexcept
+    inline void modulateHighCutAndDamping (const Inputs& in, int i, float cut, float lowest, OnePole& lowPass,
+                                           OnePole& damping) noexcept
     {
         if (in.buffer[highCutInput] != nullptr)
-            inputLowPass.coefficient = juce::jlimit (lowest, 0.99f, highCut + in.buffer[highCutInput][i]);
+            lowPass.coefficient = juce::jlimit (lowest, 0.99f, cut + in.buffer[highCutInput][i]);
         if (in.buffer[dampingInput] != nullptr)
-            leftDamping.coefficient =
+            damping.coefficient =
                 juce::jlimit (lowest, 0.99f, dampingRamp.getNextValue() + in.buffer[dampingInput][i]);
+    }
+
+    // The right half of plate, room and AR1: the modulated allpass moved to
+    // its time for this sample, delay 1, damping, allpass and delay 2, whose
+    // output feeds the left half on the next sample. The calls name their
+    // classes: the lines are plain members, never anything derived.
+    inline void runRightHalf (AllpassFilterDelay& modulated, double milliseconds, InterpolatedDelay& delay1,
+                              AllpassFilterDelay& allpass, InterpolatedDelay& delay2, float x) noexcept
+    {
+        moveDelay (modulated, milliseconds);
+        const float b = rightDamping.lowPass (
+            delay1.InterpolatedDelay::process (modulated.AllpassFilterDelay::process (x)));
+        tankFeedback = delay2.InterpolatedDelay::process (allpass.AllpassFilterDelay::process (b));
+    }
+
+    // The output stage fed by the seven-tap sums of plate and room.
+    inline void writeSevenTapOutput (float* left, float* right, int i, const InterpolatedDelay& leftDelay1,
+                                     const InterpolatedDelay& leftDelay2,
+                                     const InterpolatedDelay& leftAllpass,
+                                     const InterpolatedDelay& rightDelay1,
+                                     const InterpolatedDelay& rightDelay2,
+                                     const InterpolatedDelay& rightAllpass, const float* tapsA,
+                                     const float* tapsB) noexcept
+    {
+        const float outputA =
+            sevenTapSum (leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightAllpass, rightDelay2, tapsA);
+        const float outputB =
+            sevenTapSum (rightDelay1, rightDelay2, rightAllpass, leftDelay1, leftAllpass, leftDelay2, tapsB);
+        writeOutput (left, right, i, outputA, outputB);
     }
 
     // The output stage of plate, room and AR1.

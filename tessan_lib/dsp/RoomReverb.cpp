@@ -13,11 +13,6 @@ constexpr double rightDelay1Ms = 149.4331065759637, rightAllpassMs = 60.40816326
 
 constexpr int tapSamplesA[7] = { 394, 4401, 2954, 2831, 2945, 277, 1578 };
 constexpr int tapSamplesB[7] = { 522, 5368, 3956, 1817, 3124, 496, 179 };
-
-int lineLength (double ms, double rate)
-{
-    return (int) (ms * 0.001 * rate) + 10;
-}
 } // namespace
 
 RoomReverb::RoomReverb()
@@ -36,11 +31,7 @@ void RoomReverb::setSampleRate (double newSampleRate)
 
     // Each line's buffer is sized for the plate's time, its delay is the room's.
     const auto line = [this] (InterpolatedDelay& l, double bufferMs, double ms)
-    {
-        l.setSampleRate (sampleRate);
-        l.setBufferLength (lineLength (bufferMs, sampleRate));
-        l.setDelay (ms);
-    };
+    { prepareLine (l, sampleRate, bufferMs, ms); };
     preDelay.setSampleRate (sampleRate);
     preDelay.setBufferLength ((int) (0.5 * sampleRate) + 10);
     preDelay.setDelay (preDelay.delayMilliseconds);
@@ -65,32 +56,10 @@ void RoomReverb::setSampleRate (double newSampleRate)
     reset();
 }
 
-void RoomReverb::setPreDelay (float milliseconds)
-{
-    preDelayRamp.setTarget (milliseconds);
-    preDelay.setDelay (milliseconds);
-}
-
-void RoomReverb::setHighCut (float value)
-{
-    highCut = value;
-    inputLowPass.coefficient = value;
-}
-
-void RoomReverb::setDamping (float value)
-{
-    const float d = value * value;
-    dampingRamp.setTarget (d);
-    leftDamping.coefficient = rightDamping.coefficient = d;
-}
-
 void RoomReverb::reset()
 {
-    inputLowPass.state = leftDamping.state = rightDamping.state = 0.0f;
-    for (auto* l : { &diffuser1, &diffuser2, &leftAllpass, &rightModulated, &rightAllpass })
-        l->clear();
-    for (auto* l : { &leftDelay1, &leftDelay2, &rightDelay1, &rightDelay2 })
-        l->clear();
+    clearTank ({ &diffuser1, &diffuser2, &leftAllpass, &rightModulated, &rightAllpass, &leftDelay1,
+                 &leftDelay2, &rightDelay1, &rightDelay2 });
 }
 
 void RoomReverb::process (float* left, float* right, int numSamples)
@@ -100,15 +69,9 @@ void RoomReverb::process (float* left, float* right, int numSamples)
 
     for (int i = 0; i < numSamples; ++i)
     {
-        float x = left[i] + right[i];
-        const float k = modulatedFeedback (in, i);
-        modulatePreDelay (in, i, preDelay);
-        modulateMixAndWidth (in, i);
+        float k;
         // The room's coefficients may fall to 0, plate's and AR1's to 0.01.
-        modulateHighCutAndDamping (in, i, highCut, 0.0f, inputLowPass, leftDamping);
-
-        x = preDelay.process (x);
-        x = highPass.highPass (inputLowPass.lowPass (x));
+        float x = tankInput (in, i, left[i] + right[i], 0.0f, k);
         x = diffuser2.process (diffuser1.process (x));
 
         // Not clamped: the allpass also shortens below its nominal time.
@@ -117,20 +80,11 @@ void RoomReverb::process (float* left, float* right, int numSamples)
         float a = leftDamping.lowPass (leftDelay1.process (x + k * tankFeedback));
         const float y = leftDelay2.process (leftAllpass.process (a));
 
-        moveDelay (rightModulated, rightModulatedMs + offset);
-        float b = rightModulated.process (x + k * y);
-        b = rightDamping.lowPass (rightDelay1.process (b));
-        tankFeedback = rightDelay2.process (rightAllpass.process (b));
+        runRightHalf (rightModulated, rightModulatedMs + offset, rightDelay1, rightAllpass, rightDelay2,
+                      x + k * y);
 
-        const float outputA = 0.6f * (tapWithin (leftDelay1, tapsA[0]) + tapWithin (leftDelay1, tapsA[1]) +
-                                      tapWithin (leftDelay2, tapsA[2]) - tapWithin (leftAllpass, tapsA[3]) -
-                                      tapWithin (rightDelay1, tapsA[4]) - tapWithin (rightAllpass, tapsA[5]) -
-                                      tapWithin (rightDelay2, tapsA[6]));
-        const float outputB = 0.6f * (tapWithin (rightDelay1, tapsB[0]) + tapWithin (rightDelay1, tapsB[1]) +
-                                      tapWithin (rightDelay2, tapsB[2]) - tapWithin (rightAllpass, tapsB[3]) -
-                                      tapWithin (leftDelay1, tapsB[4]) - tapWithin (leftAllpass, tapsB[5]) -
-                                      tapWithin (leftDelay2, tapsB[6]));
-        writeOutput (left, right, i, outputA, outputB);
+        writeSevenTapOutput (left, right, i, leftDelay1, leftDelay2, leftAllpass, rightDelay1, rightDelay2,
+                             rightAllpass, tapsA, tapsB);
     }
 }
 } // namespace tessan

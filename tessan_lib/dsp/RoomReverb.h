@@ -18,25 +18,15 @@ public:
     void process (float* left, float* right, int numSamples) override;
     void setSampleRate (double newSampleRate) override;
 
-    void setPreDelay (float milliseconds) override;
-    void setHighCut (float value) override;
-    void setDamping (float value) override;
-    void setModulationDepth (double depth) override { modulationDepth = depth; }
     // Keeps the pre-delay line, so its last input reaches the emptied tank.
     void reset() override;
 
     float lfoRate = 0.8f;
-    double modulationDepth = 0.0;
     double lfoExcursion = 6.0 / 44.1;
     const float sizeScale = 0.5f;
-    float tankFeedback = 0.0f;
-    float highCut = 0.0f;
     float lfoPhase = 0.0f;
     float lfoIncrement = 0.0f;
 
-    OnePole inputLowPass{ 0.99f }, highPass{ 0.95f }, leftDamping{ 0.8f }, rightDamping{ 0.8f };
-
-    InterpolatedDelay preDelay;
     AllpassFilterDelay diffuser1, diffuser2;
     InterpolatedDelay leftDelay1, leftDelay2, rightDelay1, rightDelay2;
     AllpassFilterDelay leftAllpass, rightModulated, rightAllpass;

@@ -23,8 +23,6 @@ void storeIfFinite (std::atomic<float>& field, float value)
 StereoChorus::StereoChorus()
 {
     name = "Stereo Chorus";
-    for (auto* line : { &lineLeft, &lineRight, &lineMid })
-        line->setBufferLength (lineLength);
     lfoSides.frequency = lfoMid.frequency = 0.0;
     setSampleRate (sampleRate);
 }
@@ -53,7 +51,10 @@ void StereoChorus::setSampleRate (double newSampleRate)
 {
     AudioComponent::setSampleRate (newSampleRate);
     for (auto* line : { &lineLeft, &lineRight, &lineMid })
+    {
         line->setSampleRate (newSampleRate);
+        line->setBufferLength (lineLengthFor (newSampleRate));
+    }
     lfoSides.setSampleRate (newSampleRate);
     lfoMid.setSampleRate (newSampleRate);
     for (auto* ramp : { &depthRamp, &rateRamp, &mixRamp })

@@ -15,7 +15,8 @@ namespace tessan
 class StereoChorus : public AudioComponent
 {
 public:
-    static constexpr int lineLength = (int) (0.2 * 44100) + 10;
+    // 0.2 s of the rate and 10 samples more.
+    static int lineLengthFor (double rate) { return (int) (0.2 * rate) + 10; }
     static constexpr double rampSeconds = 0.04;
 
     StereoChorus();
@@ -28,8 +29,8 @@ public:
 
     using AudioComponent::process;
     void process (float* left, float* right, int numSamples) override;
-    // Line rates, LFO increments and ramp lengths; ramps snap to their targets.
-    // The lines keep their construction size.
+    // Line rates and lengths, LFO increments and ramp lengths; ramps snap to
+    // their targets. Never on the audio thread: a new length reallocates.
     void setSampleRate (double newSampleRate) override;
     void clearRunningState();
 

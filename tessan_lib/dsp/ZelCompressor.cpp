@@ -88,6 +88,15 @@ void ZelCompressor::setLookAhead (float milliseconds)
     storeIfFinite (lookAheadMilliseconds, milliseconds);
 }
 
+void ZelCompressor::setSampleRate (double newSampleRate)
+{
+    AudioComponent::setSampleRate (newSampleRate);
+    sampleRateFloat = (float) newSampleRate;
+    detectorLeft.sampleRate = detectorRight.sampleRate = newSampleRate;
+    appliedAttack = appliedRelease = -1.0f;
+    appliedLookAhead = -1.0f;
+}
+
 void ZelCompressor::clearRunningState()
 {
     lookAheadBuffer.clear();
@@ -122,8 +131,9 @@ void ZelCompressor::applySettings()
     if (lookAhead != appliedLookAhead)
     {
         appliedLookAhead = lookAhead;
-        // Whole milliseconds only.
-        const double wholeMs = std::floor (juce::jlimit (0.0f, 50.0f, lookAhead));
+        // Whole milliseconds only. The parameter's whole values sit a little
+        // below the integer (1 ms arrives as 0.99999), so they are taken up.
+        const double wholeMs = std::floor ((double) juce::jlimit (0.0f, 50.0f, lookAhead) + 0.01);
         lookAheadLength =
             juce::jlimit (0, lookAheadCapacity, (int) (wholeMs * 0.001 * (double) sampleRateFloat));
         lookAheadBuffer.clear();

@@ -11,8 +11,8 @@ namespace tessan
 // Stereo compressor: two envelope followers detect the input level, threshold,
 // ratio and an optional soft knee give the gain, which is applied to a
 // look-ahead-delayed copy of the input, then optional soft saturation and
-// make-up gain. Its time constants and look-ahead are counted at 44100 Hz
-// whatever the device rate.
+// make-up gain. Its time constants and look-ahead are counted at the device
+// rate.
 class ZelCompressor : public AudioComponent
 {
 public:
@@ -43,6 +43,9 @@ public:
     using AudioComponent::process;
     float process (float) override { return 0.0f; }
     void process (float* left, float* right, int numSamples) override;
+    // The times and look-ahead are taken over again at the next block. Never
+    // while a block runs.
+    void setSampleRate (double newSampleRate) override;
 
     // Zeroes the look-ahead buffer and its index. Never while a block runs.
     void clearRunningState();

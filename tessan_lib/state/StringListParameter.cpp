@@ -21,8 +21,10 @@ StringListParameter::StringListParameter (const juce::String& id, const juce::St
 
 juce::String StringListParameter::getText (float, int) const
 {
-    // The item at index x - 1, taken to the nearest integer with halves to even.
-    const int index = roundHalfToEven ((double) (getRangedValue() - 1.0f));
+    // The item at index x - 1 (x with item IDs offset by one), taken to the
+    // nearest integer with halves to even.
+    const float ranged = getRangedValue();
+    const int index = roundHalfToEven ((double) (comboIdOffset ? ranged : ranged - 1.0f));
     return juce::isPositiveAndBelow (index, items.size()) ? items[index] : juce::String();
 }
 

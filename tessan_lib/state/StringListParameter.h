@@ -6,6 +6,7 @@ namespace tessan
 {
 // A choice among texts. Value v (1 .. number of items) stands for item v, counted
 // from 1, and is combo-box item ID v; value 0 selects nothing and shows an empty text.
+// With comboIdOffset, value v stands for item v + 1 (ID v + 1), so value 0 is the first.
 class StringListParameter : public ZelAudioParameter
 {
 public:

@@ -199,7 +199,7 @@ const Binding bindings[] = {
     { DISTORTION_DRY_WET, Kind::plain, 0, 1.0f, [] (auto& r) { return r.distortion->mix.load(); } },
 
     { VIBRATO_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.vibrato->rate.load(); } },
-    { VIBRATO_DEPTH, Kind::plain, 0, 2.0f, [] (auto& r) { return r.vibrato->depthMs.load(); } },
+    { VIBRATO_DEPTH, Kind::plain, 0, 2.0f, [] (auto& r) { return r.vibrato->depth.load(); } },
     { TREMOLO_SPEED, Kind::plain, 0, ranged, [] (auto& r) { return r.tremolo->rate.load(); } },
     { TREMOLO_DEPTH, Kind::plain, 0, 0.75f, [] (auto& r) { return r.tremolo->depth.load(); } },
 };
@@ -512,6 +512,55 @@ TEST_F (DravikEffectRackBinding, ConversionsAtTheirTellingValues)
     EXPECT_EQ (rack.tranceGate->smoothCoefficient, 0.0f);
 }
 
+TEST_F (DravikEffectRackBinding, TheLookAheadGivesWholeMillisecondsThroughItsParameter)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    auto* lookAhead = processor.state.getParameter (COMPRESSOR_LOOK_AHEAD);
+    ASSERT_NE (lookAhead, nullptr);
+    std::vector<float> left (64), right (64);
+    for (int ms = 0; ms <= 10; ++ms)
+    {
+        setRangedValue (*lookAhead, (float) ms);
+        runBlocks (*rack.compressor, left, right, 64);
+        EXPECT_EQ (rack.compressor->lookAheadLength, (int) (ms * 44.1 + 1.0e-9)) << ms;
+    }
+
+    // The default of 1 ms, the threshold not reached: a note comes 44 samples late.
+    setRangedValue (*lookAhead, 1.0f);
+    rack.compressor->clearRunningState();
+    std::vector<float> l (256), r (256);
+    l[0] = r[0] = 0.01f;
+    rack.compressor->process (l.data(), r.data(), 256);
+    const auto first = std::find_if (l.begin(), l.end(), [] (float v) { return v != 0.0f; }) - l.begin();
+    EXPECT_EQ (first, 44);
+}
+
+TEST_F (DravikEffectRackBinding, TheReverbWetLevelFollowsTheMixInEveryOrder)
+{
+    rack.bindParameters (processor.state, EFFECT_RACK);
+    auto& mix = *processor.state.getParameter (REVERB_MIX);
+    auto& width = *processor.state.getParameter (REVERB_WIDTH);
+    // The wet share of the mix and width laws: (1 + w) x min (m, 0.5) x 0.75.
+    const auto expectDirect = [this] (float m, float w, const char* order)
+    {
+        for (int a : { 0, 1, 2 })
+            EXPECT_NEAR (rack.reverb->getAlgorithm (a)->directRamp.target,
+                         (1.0f + w) * std::min (m, 0.5f) * 0.75f, 1.0e-6f)
+                << order << " mix " << m << " width " << w << " algorithm " << a;
+    };
+    for (const float m : { 0.49f, 0.5f, 0.51f, 0.2f })
+    {
+        setRangedValue (mix, m);
+        setRangedValue (width, 0.3f);
+        expectDirect (m, 0.3f, "mix, width");
+        setRangedValue (width, 0.8f);
+        setRangedValue (mix, m);
+        expectDirect (m, 0.8f, "width, mix");
+        setRangedValue (mix, 0.5f);
+        expectDirect (0.5f, 0.8f, "back to the start value");
+    }
+}
+
 TEST_F (DravikEffectRackBinding, ChoicesFollowTheirItemNumbers)
 {
     rack.bindParameters (processor.state, EFFECT_RACK);
@@ -601,8 +650,10 @@ TEST_F (DravikEffectRackBinding, ReverbRowsRunInTheirOrderUnderTheLockAndASwitch
         rack.reverb->algorithms.set (a, probes.back(), true);
     }
     rack.bindParameters (processor.state, EFFECT_RACK);
-    const std::vector<std::string> atBinding = { "preDelay",   "decay", "damping", "highCut",
-                                                 "modulation", "mix",   "reset",   "width" };
+    // The mix runs the width law after it, so the wet level never depends on
+    // which of the two arrived last.
+    const std::vector<std::string> atBinding = { "preDelay", "decay", "damping", "highCut", "modulation",
+                                                 "mix",      "width", "reset",   "width" };
     for (auto* probe : probes)
     {
         EXPECT_EQ (probe->calls, atBinding);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <thread>
 #include <vector>
 
@@ -113,6 +114,42 @@ TEST (MultiEQ, APeakOfTwelveGivesFortyEightDecibelsAtItsFrequency)
     setBand (eq, 0, peakItem, 1000.0f, 0.995f, 3.0f);
     EXPECT_NEAR (gainDbAt (eq, 1000.0), 12.0, 0.1);
     EXPECT_NEAR (gainDbAt (eq, 20.0), 0.0, 0.5);
+}
+
+TEST (MultiEQ, APeakOffItsCentreFollowsItsBandwidth)
+{
+    // The cookbook peak of q = 5 x^2 + 0.01 for the bandwidth value x and
+    // A = 10^(g / 10) for the gain value g, its response worked out here.
+    const auto expectedDb = [] (double centre, double x, double g, double probe, double rate)
+    {
+        const double q = 5.0 * x * x + 0.01, a = std::pow (10.0, g / 10.0);
+        const double w0 = twoPi * centre / rate, alpha = std::sin (w0) * 0.5 / q;
+        const std::complex<double> z1 = std::polar (1.0, -twoPi * probe / rate), z2 = z1 * z1;
+        const auto numerator = (1.0 + alpha * a) - 2.0 * std::cos (w0) * z1 + (1.0 - alpha * a) * z2;
+        const auto denominator = (1.0 + alpha / a) - 2.0 * std::cos (w0) * z1 + (1.0 - alpha / a) * z2;
+        return 20.0 * std::log10 (std::abs (numerator / denominator));
+    };
+    struct Case
+    {
+        float centre, bandwidth, gain;
+        double probe;
+    };
+    const Case cases[] = {
+        { 1000.0f, 0.3f, 6.0f, 1500.0 }, { 1000.0f, 0.3f, 6.0f, 700.0 },  { 2000.0f, 0.7f, -6.0f, 3000.0 },
+        { 500.0f, 0.995f, 9.0f, 800.0 }, { 4000.0f, 0.5f, 9.0f, 2500.0 }, { 300.0f, 0.4f, -9.0f, 450.0 },
+    };
+    for (const double rate : { 44100.0, 48000.0 })
+        for (const auto& c : cases)
+        {
+            MultiEQ eq;
+            eq.prepare (rate, 512, 2);
+            setBand (eq, 0, peakItem, c.centre, c.bandwidth, c.gain);
+            const double expected = expectedDb (c.centre, c.bandwidth, c.gain, c.probe, rate);
+            // Off the centre, yet well away from 0 dB: the bandwidth decides it.
+            EXPECT_GT (std::abs (expected), 1.0) << c.centre << " " << c.probe;
+            EXPECT_NEAR (gainDbAt (eq, c.probe, rate), expected, 0.05)
+                << c.centre << " Hz, bandwidth " << c.bandwidth << ", at " << c.probe << " Hz, " << rate;
+        }
 }
 
 TEST (MultiEQ, BelowTwoHertzThePeakAndShelvesUseTwoHertzAndTheOthersNot)

@@ -4,6 +4,7 @@
 #include "dsp/DattorroPlateReverb.h"
 #include "dsp/ModulationMatrix.h"
 #include "dsp/RoomReverb.h"
+#include "support/ReferenceDelayLine.h"
 
 #include <gtest/gtest.h>
 
@@ -479,4 +480,249 @@ TEST (AR1Reverb, ResetKeepsTheLastDiffusersFiltersAndFeedback)
     EXPECT_EQ (ar1.lfo.phase, 0.0f);
     for (int i = 0; i < ar1.diffusers[0].bufferLength; ++i)
         ASSERT_EQ (ar1.diffusers[0].buffer[i], 0.0f);
+}
+
+namespace
+{
+// The figure-of-eight tank of plate, room and AR1 as their design describes
+// it, one table per algorithm: a slow model with the whole history per line.
+enum TankLine
+{
+    leftDelay1,
+    leftAllpass,
+    leftDelay2,
+    rightDelay1,
+    rightAllpass,
+    rightDelay2,
+    numTankLines
+};
+
+struct TankTap
+{
+    TankLine line;
+    float sign;
+    int samplesAt44k;
+};
+
+struct TankDesign
+{
+    const char* name;
+    std::function<std::unique_ptr<tessan::ReverbBase>()> make;
+    std::vector<std::pair<double, float>> diffusers; // ms, coefficient
+    double leftModulatedMs;                          // 0: no modulated allpass on the left
+    double rightModulatedMs;
+    float modulatedCoefficient;
+    double times[numTankLines]; // ms
+    float allpassCoefficient;
+    float highPass;
+    float lfoRate;
+    double lfoExcursion;
+    bool offsetAtLeastZero;
+    bool squaredHighCut;
+    float tapScale;
+    std::vector<TankTap> tapsA, tapsB;
+    float outputLowPass; // 0: none
+};
+
+const std::vector<TankTap> plateTapsA = { { leftDelay1, 1, 394 },    { leftDelay1, 1, 4401 },
+                                          { leftDelay2, 1, 2954 },   { leftAllpass, -1, 2831 },
+                                          { rightDelay1, -1, 2945 }, { rightAllpass, -1, 277 },
+                                          { rightDelay2, -1, 1578 } };
+const std::vector<TankTap> plateTapsB = { { rightDelay1, 1, 522 },  { rightDelay1, 1, 5368 },
+                                          { rightDelay2, 1, 3956 }, { rightAllpass, -1, 1817 },
+                                          { leftDelay1, -1, 3124 }, { leftAllpass, -1, 496 },
+                                          { leftDelay2, -1, 179 } };
+
+std::vector<TankTap> withTap (std::vector<TankTap> taps, size_t position, TankTap extra)
+{
+    taps.insert (taps.begin() + (long) position, extra);
+    return taps;
+}
+
+const TankDesign tankDesigns[] = {
+    { "plate",
+      [] { return std::make_unique<tessan::DattorroPlateReverb>(); },
+      { { 210 / 44.1, 0.75f }, { 158 / 44.1, 0.75f }, { 561 / 44.1, 0.625f }, { 410 / 44.1, 0.625f } },
+      1343 / 44.1,
+      995 / 44.1,
+      0.7f,
+      { 6241 / 44.1, 3931 / 44.1, 4641 / 44.1, 6590 / 44.1, 2664 / 44.1, 5505 / 44.1 },
+      0.5f,
+      0.9f,
+      0.8f,
+      12.0 / 44.1,
+      true,
+      false,
+      1.0f,
+      plateTapsA,
+      plateTapsB,
+      0.0f },
+    { "room",
+      [] { return std::make_unique<tessan::RoomReverb>(); },
+      { { 0.5 * (210 / 44.1), 0.7f }, { 158 / 44.1, 0.7f } },
+      0.0,
+      995 / 44.1,
+      0.5f,
+      { 0.5 * (6241 / 44.1), 0.5 * (3931 / 44.1), 0.5 * (4641 / 44.1), 0.75 * (6590 / 44.1),
+        0.5 * (2664 / 44.1), 0.75 * (5505 / 44.1) },
+      0.4f,
+      0.95f,
+      0.8f,
+      6.0 / 44.1,
+      false,
+      false,
+      0.5f,
+      plateTapsA,
+      plateTapsB,
+      0.0f },
+    { "AR1",
+      [] { return std::make_unique<AR1Reverb>(); },
+      { { 210 / 44.1, 0.75f },
+        { 158 / 44.1, 0.75f },
+        { 561 / 44.1, 0.625f },
+        { 410 / 44.1, 0.625f },
+        { 105 / 44.1, 0.35f },
+        { 77 / 44.1, 0.35f } },
+      1343 / 44.1,
+      995 / 44.1,
+      0.6f,
+      { 6241 / 44.1, 3931 / 44.1, 4641 / 44.1, 6590 / 44.1, 2664 / 44.1, 5505 / 44.1 },
+      0.5f,
+      0.95f,
+      0.5f,
+      24.0 / 44.1,
+      true,
+      true,
+      1.0f,
+      withTap (plateTapsA, 3, { leftDelay2, 1, 2253 }),
+      withTap (plateTapsB, 3, { rightDelay2, 1, 3753 }),
+      0.6f },
+};
+
+struct TankSettings
+{
+    float preDelayMs = 7.0f, highCut = 0.3f, size = 0.75f, damping = 0.6f, mix = 0.4f, width = 0.7f;
+    double modulationDepth = 0.4;
+};
+
+Output referenceTank (const TankDesign& design, const TankSettings& set, double rate,
+                      const std::vector<float>& inLeft, const std::vector<float>& inRight)
+{
+    const auto samples = [rate] (double ms) { return ms * 0.001 * rate; };
+    ReferenceDelayLine preDelay, leftModulated, rightModulated, lines[numTankLines];
+    std::vector<ReferenceDelayLine> diffusers (design.diffusers.size());
+    float lowPassState = 0.0f, highPassState = 0.0f, leftDamping = 0.0f, rightDamping = 0.0f;
+    float outputStateA = 0.0f, outputStateB = 0.0f, tankFeedback = 0.0f, lfoPhase = 0.0f;
+    const float lowPass = design.squaredHighCut ? set.highCut * set.highCut : set.highCut;
+    const float damping = set.damping * set.damping;
+    const float increment = design.lfoRate / (float) rate;
+    const double depth = set.modulationDepth + design.lfoExcursion;
+
+    // The mix law, then the width law, with the wet share of 1.5.
+    const float m = juce::jlimit (0.0f, 1.0f, set.mix);
+    const float dry = 2.0f * std::min (1.0f - m, 0.5f);
+    const float wet = std::min (m, 0.5f) * 0.5f * 1.5f;
+    const float direct = (1.0f + set.width) * wet, cross = (1.0f - set.width) * wet;
+
+    const auto tapSum = [&] (const std::vector<TankTap>& taps)
+    {
+        float sum = 0.0f;
+        for (const auto& t : taps)
+        {
+            const auto ms = (float) (design.tapScale * t.samplesAt44k / 44.1);
+            sum += t.sign * lines[t.line].tap (ms * (float) rate * 0.001f);
+        }
+        return 0.6f * sum;
+    };
+
+    Output out{ inLeft, inRight };
+    for (size_t i = 0; i < inLeft.size(); ++i)
+    {
+        float x = preDelay.delay (inLeft[i] + inRight[i], samples (set.preDelayMs));
+        lowPassState = (lowPassState - x) * lowPass + x;
+        highPassState = (highPassState - lowPassState) * design.highPass + lowPassState;
+        x = lowPassState - highPassState;
+        for (size_t d = 0; d < diffusers.size(); ++d)
+            x = diffusers[d].allpass (x, samples (design.diffusers[d].first), design.diffusers[d].second);
+
+        double offset = depth * referenceSine (referenceLfoStep (lfoPhase, increment));
+        if (design.offsetAtLeastZero)
+            offset = std::max (0.0, offset);
+
+        float a = x + set.size * tankFeedback;
+        if (design.leftModulatedMs > 0.0)
+            a = leftModulated.allpass (a, samples (design.leftModulatedMs + offset),
+                                       design.modulatedCoefficient);
+        a = lines[leftDelay1].delay (a, samples (design.times[leftDelay1]));
+        a = leftDamping = (leftDamping - a) * damping + a;
+        a = lines[leftAllpass].allpass (a, samples (design.times[leftAllpass]), design.allpassCoefficient);
+        const float y = lines[leftDelay2].delay (a, samples (design.times[leftDelay2]));
+
+        float b = rightModulated.allpass (x + set.size * y, samples (design.rightModulatedMs + offset),
+                                          design.modulatedCoefficient);
+        b = lines[rightDelay1].delay (b, samples (design.times[rightDelay1]));
+        b = rightDamping = (rightDamping - b) * damping + b;
+        b = lines[rightAllpass].allpass (b, samples (design.times[rightAllpass]), design.allpassCoefficient);
+        tankFeedback = lines[rightDelay2].delay (b, samples (design.times[rightDelay2]));
+
+        float outputA = tapSum (design.tapsA), outputB = tapSum (design.tapsB);
+        if (design.outputLowPass > 0.0f)
+        {
+            outputA = outputStateA = (outputStateA - outputA) * design.outputLowPass + outputA;
+            outputB = outputStateB = (outputStateB - outputB) * design.outputLowPass + outputB;
+        }
+        out.left[i] = dry * inLeft[i] + direct * outputA + cross * outputB;
+        out.right[i] = dry * inRight[i] + direct * outputB + cross * outputA;
+    }
+    return out;
+}
+} // namespace
+
+TEST (ReverbAlgorithms, MatchAModelOfTheirTanksAtEveryRate)
+{
+    for (const auto& design : tankDesigns)
+        for (const double rate : { 44100.0, 48000.0 })
+        {
+            const TankSettings set;
+            auto r = design.make();
+            r->setSampleRate (rate);
+            r->setPreDelay (set.preDelayMs);
+            r->setHighCut (set.highCut);
+            r->setDecayTime (set.size);
+            r->setDamping (set.damping);
+            r->setMix (set.mix);
+            r->setWidth (set.width);
+            r->setModulationDepth (set.modulationDepth);
+            settle (*r);
+
+            // An impulse on the left, a burst on the right, then 1.5 s of tail.
+            const auto n = (size_t) (1.6 * rate);
+            std::vector<float> left (n), right (n);
+            left[0] = 1.0f;
+            juce::Random random (5);
+            for (size_t i = 3000; i < 3200; ++i)
+                right[i] = random.nextFloat() - 0.5f;
+
+            // The model starts from the same silence the reverb settled in.
+            std::vector<float> modelLeft (2048 + n), modelRight (2048 + n);
+            std::copy (left.begin(), left.end(), modelLeft.begin() + 2048);
+            std::copy (right.begin(), right.end(), modelRight.begin() + 2048);
+            const auto expected = referenceTank (design, set, rate, modelLeft, modelRight);
+
+            for (size_t start = 0; start < n; start += 256)
+                r->process (left.data() + start, right.data() + start,
+                            (int) std::min ((size_t) 256, n - start));
+
+            float worst = 0.0f, tail = 0.0f;
+            for (size_t i = 0; i < n; ++i)
+            {
+                worst = std::max ({ worst, std::abs (left[i] - expected.left[2048 + i]),
+                                    std::abs (right[i] - expected.right[2048 + i]) });
+                if (i > n / 2)
+                    tail = std::max (tail, std::abs (expected.left[2048 + i]));
+            }
+            EXPECT_LT (worst, 1.0e-5f) << design.name << " at " << rate;
+            // A tail that has not died: the comparison covers the whole second.
+            EXPECT_GT (tail, 1.0e-3f) << design.name << " at " << rate;
+        }
 }

@@ -141,10 +141,9 @@ TEST (TranceGate, WithoutAPlayingHostANewNoteRestartsThePattern)
     const auto restarted = rig.stepsOver (1);
     EXPECT_EQ (restarted[0], 0);
     EXPECT_EQ (rig.gate.sampleInStep, 1);
-    // The gate leaves the request to the processor.
-    EXPECT_TRUE (rig.gate.retrigger);
+    // The gate takes the request: the pattern restarts once per key press.
+    EXPECT_FALSE (rig.gate.retrigger);
 
-    rig.gate.retrigger = false;
     const auto steps = rig.stepsOver (6000);
     EXPECT_EQ (steps[5998], 0);
     EXPECT_EQ (steps[5999], 1);

@@ -254,6 +254,24 @@ TEST_F (ProcessorBlockTest, TheTranceGateRetriggersOnTheFirstHeldBlockOnly)
     EXPECT_FALSE (gate.noteHeldLastBlock);
 }
 
+TEST_F (ProcessorBlockTest, AOneBlockNoteLeavesTheGatePatternItsStepLength)
+{
+    auto& gate = *processor->effectRack.tranceGate;
+    gate.isOn = true;
+    gate.setSpeed (11.025f); // steps of 1000 samples at 44.1 kHz
+    auto on = noteOnAt (60, 0);
+    render (on);
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    render (off);
+    for (int block = 0; block < 8; ++block)
+        render();
+    // Restarted once, at the note: ten blocks of 512 are five steps and 120 samples.
+    EXPECT_EQ (gate.samplesPerStep, 1000);
+    EXPECT_EQ (gate.stepIndex, 5);
+    EXPECT_EQ (gate.sampleInStep, 120);
+}
+
 TEST_F (ProcessorBlockTest, TheLimiterHoldsASquareAtTheCeilingAndReleasesInTwoSeconds)
 {
     const double fs = 48000.1;

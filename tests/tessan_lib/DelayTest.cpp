@@ -45,6 +45,35 @@ TEST (Delay, LengthsFollowTheRateAndAreCappedAtOneSecond)
     EXPECT_FLOAT_EQ (delay.lowCut, 1.0f - 960.0f / 96000.0f);
 }
 
+TEST (Delay, NoteLengthsGiveTheNearestWholeSample)
+{
+    // A note length's rate arrives in single precision, a little off its
+    // exact value: the length is the nearest sample, never one short.
+    struct Case
+    {
+        double rate, bpm, wholeNotes;
+        int samples;
+    };
+    const Case cases[] = {
+        { 44100.0, 120.0, 0.375, 33075 },     { 44100.0, 100.0, 1.0 / 6.0, 17640 },
+        { 44100.0, 133.0, 0.1875, 14921 },    { 48000.0, 90.0, 0.25, 32000 },
+        { 48000.0, 140.0, 1.0 / 12.0, 6857 }, { 96000.0, 120.0, 0.375, 72000 },
+        { 44100.0, 120.0, 1.0 / 24.0, 3675 },
+    };
+    for (const auto& c : cases)
+    {
+        tessan::Delay delay;
+        delay.prepare (c.rate, 512, 2);
+        const auto hertz = (float) (c.bpm / (4.0 * 60.0 * c.wholeNotes));
+        delay.setSpeedLeft (hertz);
+        delay.setSpeedRight (hertz);
+        float l = 0.0f, r = 0.0f;
+        delay.process (&l, &r, 1);
+        EXPECT_EQ (delay.lengthLeft, c.samples) << c.bpm << " BPM, " << c.wholeNotes << " at " << c.rate;
+        EXPECT_EQ (delay.lengthRight, c.samples);
+    }
+}
+
 TEST (Delay, ShorteningALengthBelowTheIndexWrapsOnTheNextSample)
 {
     tessan::Delay delay;

@@ -1,4 +1,5 @@
 #include "dsp/MegaChorus.h"
+#include "support/ReferenceDelayLine.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,12 @@ TEST (MegaChorus, SettersJumpTheOwnChorusAndRampTheUnitsToTheirShares)
     EXPECT_FLOAT_EQ (c->lowPass, 1.0f - 40.0f / 44100.0f);
     EXPECT_FLOAT_EQ (c->lowPassLeft, c->lowPass);
 
-    // The split follows a rate change; the own LFOs keep counting at 44100 Hz.
+    // The split and the own LFOs follow a rate change.
     c->prepare (48000.0, 512, 2);
     c->process (&l, &r, 1);
     EXPECT_FLOAT_EQ (c->lowPass, 1.0f - 40.0f / 48000.0f);
-    EXPECT_FLOAT_EQ (c->lfoSlow.increment, 0.25f * 2.0f / 44100.0f);
-    EXPECT_FLOAT_EQ (c->lfoFast.increment, 0.5f * 2.0f / 44100.0f);
+    EXPECT_FLOAT_EQ (c->lfoSlow.increment, 0.25f * 2.0f / 48000.0f);
+    EXPECT_FLOAT_EQ (c->lfoFast.increment, 0.5f * 2.0f / 48000.0f);
     EXPECT_FLOAT_EQ (c->innerChorus.lfoSides.increment, 1.0f / 48000.0f);
 }
 
@@ -228,4 +229,188 @@ TEST (MegaChorus, TheDefaultsKeepTheLevelAndWidenAMonoSignal)
     EXPECT_GT (rightRms, 0.5 * inputRms);
     EXPECT_LT (rightRms, 2.0 * inputRms);
     EXPECT_LT (correlation, 0.99);
+}
+
+namespace
+{
+// A stereo chorus unit as its design describes it: three lines read at
+// sine-moved times before the sample's write, a mid voice of 0.8.
+struct ChorusUnitModel
+{
+    float rate, depth, mix, predelay;
+    double sampleRate;
+    ReferenceDelayLine left, right, mid;
+    float sidesPhase = 0.0f, midPhase = 0.0f;
+
+    float samples (float ms) const { return (float) ((double) ms * sampleRate * 0.001); }
+
+    void process (float& l, float& r)
+    {
+        const auto fs = (float) sampleRate;
+        const float s = 0.5f * (float) referenceSine (referenceLfoStep (sidesPhase, rate / fs));
+        const float base = predelay + 1.0f;
+        const float tLeft = (0.5f + s) * depth + base, tRight = (0.5f - s) * depth + base;
+        const float tMid =
+            (0.5f * (float) referenceSine (referenceLfoStep (midPhase, 0.75f * rate / fs)) + 0.5f) * depth +
+            base;
+        const float yL = left.read (samples (tLeft)), yR = right.read (samples (tRight)),
+                    yM = mid.read (samples (tMid));
+        left.write (l);
+        right.write (r);
+        mid.write ((l + r) * 0.5f);
+        const float m = 0.8f * yM;
+        l = (yL + m) * mix + l * (1.0f - mix);
+        r = (yR + m) * mix + r * (1.0f - mix);
+    }
+};
+
+// The mega chorus as its design describes it: the lows split off, an inner
+// unit, the own cross-fed chorus, an outer unit, the lows back.
+struct MegaChorusModel
+{
+    float rate, depth, mix, feedback, lowPassHz, predelay;
+    double sampleRate;
+    ChorusUnitModel inner{ 0.5f * rate, 0.75f * depth, mix, 5.0f, sampleRate };
+    ChorusUnitModel outer{ 0.25f * rate, 0.5f * depth, mix, 1.0f, sampleRate };
+    ReferenceDelayLine a, b, mid;
+    float slowPhase = 0.0f, fastPhase = 0.0f, lowL = 0.0f, lowR = 0.0f;
+    float previousL = 0.0f, previousR = 0.0f, previousMid = 0.0f;
+
+    void process (float& l, float& r)
+    {
+        const auto k = (float) (1.0 - 2.0 * lowPassHz / sampleRate);
+        lowL = (lowL - l) * k + l;
+        lowR = (lowR - r) * k + r;
+        float xL = l - lowL, xR = r - lowR;
+        inner.process (xL, xR);
+
+        const auto fs = (float) sampleRate;
+        const auto samples = [this] (float ms) { return (float) ((double) ms * sampleRate * 0.001); };
+        const float j =
+            predelay +
+            (0.5f * (float) referenceSine (referenceLfoStep (slowPhase, 0.25f * rate / fs)) + 0.5f) * depth;
+        const float yB = b.read (samples (j + 2.0f)), yA = a.read (samples (j + 1.0f));
+        const float tMid =
+            (0.5f * (float) referenceSine (referenceLfoStep (fastPhase, 0.5f * rate / fs)) + 0.5f) * depth +
+            5.0f;
+        const float yM = mid.read (samples (tMid));
+        const float v = -0.8f * yM;
+        const float dry = 2.0f * std::min (1.0f - mix, 0.5f), wet = 2.0f * std::min (mix, 0.5f);
+        float outL = (v - yB) * wet + dry * xL, outR = (yA + v) * wet + dry * xR;
+        a.write (xL + 0.25f * feedback * previousL);
+        b.write (xR + 0.25f * feedback * previousR);
+        mid.write (0.5f * (xL + xR) + 0.25f * feedback * previousMid);
+        previousL = xL;
+        previousR = xR;
+        previousMid = v;
+
+        outer.process (outL, outR);
+        l = outL + lowL;
+        r = outR + lowR;
+    }
+};
+
+// Two steady tones per channel, smooth enough that the interpolated reads
+// of model and chorus agree to rounding.
+void tones (std::vector<float>& l, std::vector<float>& r, double rate)
+{
+    const double twoPi = juce::MathConstants<double>::twoPi;
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        l[i] = (float) (0.3 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * 531.0 * t));
+        r[i] = (float) (0.25 * std::sin (twoPi * 330.0 * t + 1.0) + 0.2 * std::sin (twoPi * 97.0 * t));
+    }
+}
+
+float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
+{
+    float worst = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    return worst;
+}
+
+template <typename Effect>
+void processInBlocks (Effect& effect, std::vector<float>& l, std::vector<float>& r)
+{
+    for (size_t start = 0; start < l.size(); start += 512)
+        effect.process (l.data() + start, r.data() + start, (int) std::min ((size_t) 512, l.size() - start));
+}
+
+// 1.2 s of the tones through the chorus and through its model, to 1e-5.
+template <typename Effect, typename Model>
+void expectToMatch (Effect& chorus, Model& model, double rate)
+{
+    std::vector<float> l ((size_t) (1.2 * rate)), r (l.size());
+    tones (l, r, rate);
+    auto expectedL = l, expectedR = r;
+    for (size_t i = 0; i < l.size(); ++i)
+        model.process (expectedL[i], expectedR[i]);
+    processInBlocks (chorus, l, r);
+    EXPECT_LT (largestDifference (l, expectedL), 1.0e-5f) << rate;
+    EXPECT_LT (largestDifference (r, expectedR), 1.0e-5f) << rate;
+}
+} // namespace
+
+TEST (StereoChorus, MatchesAModelOfItsThreeLinesAtEveryRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        tessan::StereoChorus chorus;
+        chorus.setRate (1.3f);
+        chorus.setDepth (4.0f);
+        chorus.setMix (0.6f);
+        chorus.setPredelay (2.0f);
+        chorus.prepare (rate, 512, 2);
+        ChorusUnitModel model{ 1.3f, 4.0f, 0.6f, 2.0f, rate };
+
+        expectToMatch (chorus, model, rate);
+    }
+}
+
+TEST (MegaChorus, MatchesAModelOfItsSplitUnitsAndOwnChorusAtEveryRate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        tessan::MegaChorus chorus;
+        chorus.setRate (1.5f);
+        chorus.setDepth (6.0f);
+        chorus.setMix (0.5f);
+        chorus.setFeedback (0.6f);
+        chorus.setLowPass (300.0f);
+        chorus.setPredelay (3.0f);
+        chorus.prepare (rate, 512, 2);
+        MegaChorusModel model{ 1.5f, 6.0f, 0.5f, 0.6f, 300.0f, 3.0f, rate };
+
+        expectToMatch (chorus, model, rate);
+    }
+}
+
+TEST (MegaChorus, LfoRatesFollowTheDeviceRate)
+{
+    // The phase every LFO has reached after one second of sound, at 44.1 kHz
+    // and at other rates: the same share of a cycle, within 1 %.
+    const auto phasesAfterOneSecond = [] (double rate)
+    {
+        tessan::MegaChorus chorus;
+        chorus.setRate (0.8f);
+        chorus.setDepth (5.0f);
+        chorus.setMix (0.5f);
+        chorus.prepare (rate, 512, 2);
+        std::vector<float> l ((size_t) rate), r (l.size());
+        processInBlocks (chorus, l, r);
+        return std::vector<float>{ chorus.lfoSlow.phase, chorus.lfoFast.phase,
+                                   chorus.innerChorus.lfoSides.phase, chorus.innerChorus.lfoMid.phase,
+                                   chorus.outerChorus.lfoSides.phase };
+    };
+    const auto reference = phasesAfterOneSecond (44100.0);
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        const auto phases = phasesAfterOneSecond (rate);
+        for (size_t i = 0; i < phases.size(); ++i)
+            EXPECT_NEAR (phases[i], reference[i], 0.01f * reference[i]) << rate << " LFO " << i;
+    }
+    // 0.8 Hz: the own slow LFO runs at a quarter of it.
+    EXPECT_NEAR (reference[0], 0.2f, 0.001f);
 }

@@ -176,14 +176,84 @@ TEST (ZelCompressor, ModulatedTimesStayAfterTheRowGoesUntilTheParameterChanges)
     EXPECT_DOUBLE_EQ (c.detectorRight.attackCoefficient, reference.coefficientFor (20.0));
 }
 
-TEST (ZelCompressor, TimeConstantsAndLookAheadStayOnTheirFixedRate)
+TEST (ZelCompressor, TimeConstantsAndLookAheadFollowTheRate)
 {
-    tessan::ZelCompressor c;
-    c.prepare (48000.0, 512, 2);
-    c.setAttack (10.0f);
-    c.setLookAhead (10.0f);
-    float l = 0.0f, r = 0.0f;
-    c.process (&l, &r, 1);
-    EXPECT_DOUBLE_EQ (c.detectorLeft.attackCoefficient, std::exp (-0.9996723408132061 / (44100.0 * 0.01)));
-    EXPECT_EQ (c.lookAheadLength, 441);
+    // The time from a step until the gain has made 90 % of its fall, in
+    // seconds, and the look-ahead in seconds: the same at every rate, within 1 %.
+    struct Measured
+    {
+        double attack, release, lookAhead;
+    };
+    const auto measure = [] (double rate)
+    {
+        tessan::ZelCompressor c;
+        c.prepare (rate, 512, 2);
+        c.setAnalogMode (false);
+        c.setSoftKnee (false);
+        c.setThreshold (-40.0f);
+        c.setRatio (40.0f);
+        c.setAttack (10.0f);
+        c.setRelease (100.0f);
+        c.setLookAhead (3.0f);
+        // A loud step, then a quieter level still above the threshold: the
+        // gain falls with the attack and rises again with the release.
+        const auto n = (size_t) (1.2 * rate);
+        const size_t stepEnd = n / 2;
+        std::vector<float> input (n);
+        for (size_t i = 0; i < n; ++i)
+            input[i] = i < stepEnd ? 0.5f : 0.05f;
+        auto l = input, r = input;
+        for (size_t start = 0; start < n; start += 512)
+            c.process (l.data() + start, r.data() + start, (int) std::min ((size_t) 512, n - start));
+
+        const size_t delay = (size_t) c.lookAheadLength;
+        // The gain in decibels the input sample i got, which comes out the
+        // look-ahead later.
+        const auto gainDbAt = [&] (size_t i)
+        { return 20.0 * std::log10 ((double) l[i + delay] / (double) input[i]); };
+        // Seconds until the gain has made 90 % of its move in decibels, the
+        // crossing interpolated between samples.
+        const auto timeToNinetyPercent = [&] (size_t from, size_t to)
+        {
+            const double start = gainDbAt (from), end = gainDbAt (to - 1);
+            const double target = end + 0.1 * (start - end);
+            size_t i = from + 1;
+            while (i < to && (gainDbAt (i) - target) * (start - target) > 0.0)
+                ++i;
+            const double before = gainDbAt (i - 1), after = gainDbAt (i);
+            return ((double) (i - 1 - from) + (before - target) / (before - after)) / rate;
+        };
+        return Measured{ timeToNinetyPercent (0, stepEnd), timeToNinetyPercent (stepEnd, n - delay),
+                         (double) delay / rate };
+    };
+    const auto reference = measure (44100.0);
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        const auto m = measure (rate);
+        EXPECT_NEAR (m.attack, reference.attack, 0.01 * reference.attack) << rate;
+        EXPECT_NEAR (m.release, reference.release, 0.01 * reference.release) << rate;
+        EXPECT_NEAR (m.lookAhead, reference.lookAhead, 0.01 * reference.lookAhead) << rate;
+    }
+    EXPECT_NEAR (reference.lookAhead * 44100.0, 132.0, 1.0e-9);
+    EXPECT_NEAR (reference.attack, 0.005, 0.002);
+}
+
+TEST (ZelCompressor, TheSaturationCurveAtSeveralLevels)
+{
+    // With the gain left alone, each level comes out on the curve
+    // y / (1 + (k y)^2 / 4) for k = the saturation, within +-0.99999.
+    for (const float s : { 0.2f, 0.5f, 1.0f })
+        for (const float y : { 0.05f, 0.3f, 0.7f, 1.0f, 1.8f, -0.6f, -2.5f })
+        {
+            tessan::ZelCompressor c;
+            c.setRatio (1.0f);
+            c.setSaturation (s);
+            std::vector<float> l (8, y), r (8, -y);
+            c.process (l.data(), r.data(), 8);
+            const double k = (double) s + 1.0e-8;
+            const double curve = y / (1.0 + k * y * k * y * 0.25);
+            const double expected = juce::jlimit (-0.99999, 0.99999, curve);
+            EXPECT_NEAR (l.back(), expected, 2.0e-6) << s << " " << y;
+            EXPECT_NEAR (r.back(), -expected, 2.0e-6) << s << " " << y;
+        }
 }

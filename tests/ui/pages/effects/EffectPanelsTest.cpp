@@ -274,6 +274,18 @@ TEST_F (EffectPanelsTest, CompressorBoxesAndDelayNoteLengths)
     compressor.bindToState (state(), EFFECT_RACK);
     EXPECT_EQ (compressor.modeBox.getItemText (1), "Digital");
     EXPECT_EQ (compressor.kneeBox.getItemText (0), "Soft");
+    // The boxes show what runs: the default 1 is digital with a hard knee,
+    // and their first items reach the value 0, analog and soft.
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return compressor.modeBox.getText() == "Digital"; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return compressor.kneeBox.getText() == "Hard"; }));
+    compressor.modeBox.setSelectedId (1, juce::sendNotificationSync);
+    compressor.kneeBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (COMPRESSOR_ANALOG_DIGITAL).getValue(), 0.0f);
+    EXPECT_EQ (parameter (COMPRESSOR_KNEE).getValue(), 0.0f);
+    EXPECT_EQ (parameter (COMPRESSOR_KNEE).getText (0.0f, 0), "Soft");
+    compressor.modeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (parameter (COMPRESSOR_ANALOG_DIGITAL).getValue(), 1.0f);
+    EXPECT_EQ (parameter (COMPRESSOR_ANALOG_DIGITAL).getText (0.0f, 0), "Digital");
     EXPECT_EQ (compressor.lookAheadKnob.modulationValue, nullptr);
 
     DelayComponent delay;
