@@ -2,8 +2,8 @@
 // download-completion file, each read by the code that reads it at start-up.
 #include "ContentSettings.h"
 #include "FuzzEnvironment.h"
-#include "LibraryLocationFile.h"
 #include "StartupFolders.h"
+#include "pages/library/LibraryLocationFile.h"
 #include "support/TestProcessor.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -1,6 +1,6 @@
 // Every kind of save on a full disk: the old file stays whole and the save says it failed.
-#include "LibraryLocationFile.h"
 #include "SkinPositions.h"
+#include "pages/library/LibraryLocationFile.h"
 #include "platform/SafeFileReplacement.h"
 #include "state/PluginState.h"
 #include "support/FileSizeLimit.h"
