@@ -555,10 +555,13 @@ void DravikMPESynthesiser::renderReleaseSample (juce::AudioBuffer<float>& output
     // One read of the release Wave for the sub-block.
     const Wave::ScopedRead read (*releasePlayer.wave);
     const bool readable = read.canRead();
+    const bool direct = readable && releasePlayer.beginDirectBlock();
     for (int j = first; j < end; ++j)
     {
         float l = 0.0f, r = 0.0f;
-        if (readable)
+        if (direct)
+            releasePlayer.processDirect (l, r);
+        else if (readable)
             releasePlayer.processWhileReading (l, r);
         const float gain = releaseLevel.getNextValue() * releaseRandomGain;
         left[j] += l * gain;
@@ -626,5 +629,31 @@ void DravikMPESynthesiser::renderNextSubBlock (juce::AudioBuffer<float>& output,
         renderReleaseSample (output, first, end);
     }
 
-    juce::MPESynthesiser::renderNextSubBlock (output, first, count);
+    // The voices in order, as the base class renders them, but in batches
+    // whose filters run side by side.
+    const juce::ScopedLock sl (voicesLock);
+    DravikVoice* batch[DravikVoice::maxBatch];
+    int batched = 0;
+    const auto flush = [&]
+    {
+        DravikVoice::renderVoices (batch, batched, output, first, count);
+        batched = 0;
+    };
+    for (auto* voice : voices)
+    {
+        if (!voice->isActive())
+            continue;
+        if (auto* dravikVoice = dynamic_cast<DravikVoice*> (voice))
+        {
+            batch[batched++] = dravikVoice;
+            if (batched == DravikVoice::maxBatch)
+                flush();
+        }
+        else
+        {
+            flush();
+            voice->renderNextBlock (output, first, count);
+        }
+    }
+    flush();
 }

@@ -105,7 +105,7 @@ void DravikVoice::Filter::setCutoff (double hz) noexcept
 
 void DravikVoice::Filter::reset() noexcept
 {
-    s1Left = s2Left = s1Right = s2Right = 0.0;
+    std::fill (std::begin (integrators), std::end (integrators), 0.0);
 }
 
 //==============================================================================
@@ -763,6 +763,8 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
     bool known = false;
     const bool envelopeRests = atRest (sampleEnvelope);
 
+    const bool direct = readable && p.beginDirectBlock();
+
     for (int i = start; i < end; ++i)
     {
         float l = 0.0f, r = 0.0f;
@@ -780,7 +782,9 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
         float level = sampleLevel.getNextValue();
         if (levelMod != nullptr)
             level = juce::jlimit (0.0f, 1.0f, level + levelMod[i]);
-        if (readable)
+        if (direct)
+            p.processDirect (l, r);
+        else if (readable)
             p.processWhileReading (l, r);
         const float env = envelopeRests ? sampleEnvelope.output : sampleEnvelope.process();
         left[i] += l * level * env;
@@ -788,84 +792,127 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
     }
 }
 
-template <int type>
-void DravikVoice::renderFilter (int s, int e)
+void DravikVoice::beginFilterPass()
 {
-    const float* amountMod = destination (destFilterEnvAmount);
-    const float* cutoffMod = destination (destCutoff);
-    const float* resonanceMod = destination (destResonance);
-    const float amount = relaxed (filterEnvelopeAmount);
-    const double basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
+    auto& p = filterPass;
+    p.amountMod = destination (destFilterEnvAmount);
+    p.cutoffMod = destination (destCutoff);
+    p.resonanceMod = destination (destResonance);
+    p.amount = relaxed (filterEnvelopeAmount);
+    p.basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
+    p.envelopeRests = atRest (filterEnvelope);
+    p.resonanceKnown = false;
+    p.knownResonance = 0.0f;
+    p.lastPitch = 0.0;
+}
+
+void DravikVoice::prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& lane)
+{
+    auto& p = filterPass;
     auto& f = filter;
-
-    // The coefficients are recomputed only when the cutoff pitch or the
-    // resonance moves; the same inputs give the same coefficients.
-    bool known = false;
-    double knownPitch = 0.0;
-    float knownResonance = 0.0f;
-    const bool envelopeRests = atRest (filterEnvelope);
-
-    for (int i = s; i < e; ++i)
+    for (int i = from; i < to; ++i)
     {
-        float a = amount;
+        float a = p.amount;
         if (filterEnvelope.stageChanged)
             modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, i);
-        if (amountMod != nullptr)
-            a *= amountMod[i];
+        if (p.amountMod != nullptr)
+            a *= p.amountMod[i];
         if (a != 0.0f)
-            a *= envelopeRests ? filterEnvelope.output : filterEnvelope.process();
+            a *= p.envelopeRests ? filterEnvelope.output : filterEnvelope.process();
         else
             a = 0.0f;
-        if (cutoffMod != nullptr)
-            a += cutoffMod[i];
+        if (p.cutoffMod != nullptr)
+            a += p.cutoffMod[i];
 
-        bool changed = !known;
-        if (resonanceMod != nullptr)
+        if (p.resonanceMod != nullptr)
         {
-            const float r = juce::jlimit (0.001f, 1.0f, resonanceMod[i]);
-            if (!known || r != knownResonance)
+            const float r = juce::jlimit (0.001f, 1.0f, p.resonanceMod[i]);
+            if (!p.resonanceKnown || r != p.knownResonance)
             {
                 f.setResonance (r);
-                knownResonance = r;
-                changed = true;
+                p.knownResonance = r;
+                p.resonanceKnown = true;
             }
         }
-        const double pitch = 127.0 * (double) a + basePitch;
-        if (changed || pitch != knownPitch)
-        {
-            f.setCutoff (Filter::cutoffForPitch (pitch, f.sampleRate));
-            knownPitch = pitch;
-            known = true;
-        }
-
-        const auto step = [&f] (double v, double& s1, double& s2)
-        {
-            const double hp = (v - f.dampingPlusG * s1 - s2) * f.h;
-            const double bp = s1 + f.g * hp;
-            const double lp = s2 + f.g * bp;
-            s1 = bp + f.g * hp;
-            s2 = lp + f.g * bp;
-            if constexpr (type == Filter::lowPass)
-                return lp;
-            else if constexpr (type == Filter::highPass)
-                return hp;
-            else if constexpr (type == Filter::bandPass)
-                return bp;
-            else
-                return lp + hp;
-        };
-        mixLeft[i] = (float) step (mixLeft[i], f.s1Left, f.s2Left);
-        mixRight[i] = (float) step (mixRight[i], f.s1Right, f.s2Right);
+        filterPitch[i - from] = 127.0 * (double) a + p.basePitch;
+        filterDamping[i - from] = f.damping;
     }
+    p.lastPitch = filterPitch[to - 1 - from];
 
+    lane.pitch = filterPitch;
+    lane.damping = filterDamping;
+    lane.left = mixLeft + from;
+    lane.right = mixRight + from;
+    lane.state = f.integrators;
+    lane.sampleRate = f.sampleRate;
+    lane.cutoffLimit = juce::jmin (19000.0, 0.45 * f.sampleRate);
+    lane.type = f.filterType;
+}
+
+void DravikVoice::endFilterPass()
+{
+    auto& f = filter;
+    // The coefficients are left as the last sample had them.
+    f.setCutoff (Filter::cutoffForPitch (filterPass.lastPitch, f.sampleRate));
     // Whatever fed the filter, its state never carries a non-finite value on.
-    if (!std::isfinite (f.s1Left + f.s2Left + f.s1Right + f.s2Right))
+    if (!std::isfinite (f.integrators[0] + f.integrators[1] + f.integrators[2] + f.integrators[3]))
         f.reset();
+}
+
+void DravikVoice::renderFilters (DravikVoice* const* voices, int numVoices)
+{
+    if (numVoices <= 0)
+        return;
+    const int s = voices[0]->stage.start;
+    const int e = voices[0]->stage.end;
+    const int group = VoiceLanes::groupSize (VoiceLanes::path());
+    VoiceLanes::FilterLane lanes[VoiceLanes::maxGroup];
+    for (int first = 0; first < numVoices; first += group)
+    {
+        const int count = juce::jmin (group, numVoices - first);
+        for (int k = 0; k < count; ++k)
+            voices[first + k]->beginFilterPass();
+        for (int from = s; from < e; from += VoiceLanes::chunk)
+        {
+            const int to = juce::jmin (e, from + VoiceLanes::chunk);
+            for (int k = 0; k < count; ++k)
+                voices[first + k]->prepareFilterChunk (from, to, lanes[k]);
+            VoiceLanes::renderFilters (lanes, count, to - from);
+        }
+        for (int k = 0; k < count; ++k)
+            voices[first + k]->endFilterPass();
+    }
+}
+
+void DravikVoice::renderVoices (DravikVoice* const* voices, int numVoices, juce::AudioBuffer<float>& output,
+                                int startSample, int numSamples)
+{
+    jassert (numVoices <= maxBatch);
+    numVoices = juce::jmin (numVoices, maxBatch);
+    bool rendering[maxBatch];
+    DravikVoice* filtered[maxBatch];
+    int numFiltered = 0;
+    for (int k = 0; k < numVoices; ++k)
+    {
+        rendering[k] = voices[k]->renderUpToFilter (output, startSample, numSamples);
+        if (rendering[k] && voices[k]->filter.filterType != Filter::off)
+            filtered[numFiltered++] = voices[k];
+    }
+    renderFilters (filtered, numFiltered);
+    for (int k = 0; k < numVoices; ++k)
+        if (rendering[k])
+            voices[k]->renderAfterFilter (output);
 }
 
 void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const juce::ScopedNoDenormals noDenormals;
+    DravikVoice* self = this;
+    renderVoices (&self, 1, output, startSample, numSamples);
+}
+
+bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
     auto& matrixState = *state->matrixState;
     const int firstGlobal = matrixState.firstGlobalDestination;
     const int s = juce::jmax (0, startSample);
@@ -890,7 +937,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         }
     }
     if (n <= 0 || output.getNumChannels() < 2)
-        return;
+        return false;
 
     takeRestartRequest();
     applySettings();
@@ -1025,24 +1072,18 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
         juce::FloatVectorOperations::add (mixRight + s, input + s, n);
     }
 
-    // 11. Filter.
-    switch (filter.filterType)
-    {
-        case Filter::off:
-            break;
-        case Filter::lowPass:
-            renderFilter<Filter::lowPass> (s, e);
-            break;
-        case Filter::highPass:
-            renderFilter<Filter::highPass> (s, e);
-            break;
-        case Filter::bandPass:
-            renderFilter<Filter::bandPass> (s, e);
-            break;
-        default:
-            renderFilter<Filter::notch> (s, e);
-            break;
-    }
+    stage = { s, e, layerOn, bypass };
+    return true;
+}
+
+void DravikVoice::renderAfterFilter (juce::AudioBuffer<float>& output)
+{
+    const int s = stage.start;
+    const int e = stage.end;
+    const bool layerOn = stage.layerOn;
+    const bool bypass = stage.bypass;
+
+    // 11. The filter ran between the two stages (renderFilters).
 
     // 12. Volume, velocity and the amplitude envelope.
     {
@@ -1099,10 +1140,14 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
                 g *= relaxed (releaseSampleGain);
                 float* outLeft = output.getWritePointer (0);
                 float* outRight = output.getWritePointer (1);
+                const bool direct = releasePlayer.beginDirectBlock();
                 for (int i = s; i < e; ++i)
                 {
                     float l = 0.0f, r = 0.0f;
-                    releasePlayer.processWhileReading (l, r);
+                    if (direct)
+                        releasePlayer.processDirect (l, r);
+                    else
+                        releasePlayer.processWhileReading (l, r);
                     outLeft[i] += l * g;
                     outRight[i] += r * g;
                 }

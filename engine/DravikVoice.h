@@ -2,6 +2,7 @@
 
 #include "ExpressionSlot.h"
 #include "SSEBandlimitedWavetableOsc.h"
+#include "VoiceLanes.h"
 #include "Wave.h"
 #include "WavePlayer.h"
 
@@ -43,6 +44,12 @@ public:
     void noteKeyStateChanged() override {}
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::MPESynthesiserVoice::renderNextBlock;
+    // Renders the same sub-block of each voice (at most maxBatch), in order,
+    // with their filters side by side in SIMD lanes (VoiceLanes): the output
+    // is the same as each voice's renderNextBlock in turn.
+    static constexpr int maxBatch = 64;
+    static void renderVoices (DravikVoice* const* voices, int numVoices, juce::AudioBuffer<float>& output,
+                              int startSample, int numSamples);
     void setCurrentSampleRate (double newRate) override;
     void polyAfterTouchChanged (float) override {}
     // Safe from any thread: the value reaches the expression slots on the
@@ -84,7 +91,8 @@ public:
         double g = 0.0;
         double dampingPlusG = 1.0;
         double h = 1.0;
-        double s1Left = 0.0, s2Left = 0.0, s1Right = 0.0, s2Right = 0.0;
+        // s1 and s2 of the left channel, then of the right (VoiceLanes::FilterLane::state).
+        double integrators[4] = {};
 
         static constexpr double c1 = 16.25477937;
         static constexpr double c2 = -4.456340011;
@@ -206,10 +214,19 @@ private:
                              bool synthSmoothing);
     void startPlayer (WavePlayer& player, Wave& wave, bool isInstrument, bool keepNote, bool reverseStep,
                       int reverseStepStart);
+    // The block's stages before and after the filter; the first returns
+    // false when the block renders nothing (and the second is not run).
+    bool renderUpToFilter (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    void renderAfterFilter (juce::AudioBuffer<float>& output);
+    // The filters of voices that rendered up to their filter in one sub-block.
+    static void renderFilters (DravikVoice* const* voices, int numVoices);
+    // One voice's part of the filter pass: its per-sample cutoff pitch and
+    // damping for a chunk (envelope, modulation), then the state left after it.
+    void beginFilterPass();
+    void prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& lane);
+    void endFilterPass();
     void renderInstrument (int start, int end);
     void renderSampleLayer (juce::AudioBuffer<float>* output, int start, int end);
-    template <int type>
-    void renderFilter (int start, int end);
     float ampEnvelopeStep (int i);
     void modulateEnvelopeTimes (tessan::ADSR& envelope, const EnvelopeSettings& settings, int firstDest,
                                 int i);
@@ -227,6 +244,28 @@ private:
     std::atomic<juce::uint32> lfoPhaseVersion[2] = { 1, 1 };
     juce::uint32 appliedLfoPhaseVersion[2] = { 0, 0 };
     std::atomic<bool> modWheelPending{ false };
+
+    // Carried from renderUpToFilter to renderAfterFilter.
+    struct Stage
+    {
+        int start = 0, end = 0;
+        bool layerOn = false, bypass = false;
+    } stage;
+    // The filter pass's settings for the block, taken at its start.
+    struct FilterPass
+    {
+        const float* amountMod = nullptr;
+        const float* cutoffMod = nullptr;
+        const float* resonanceMod = nullptr;
+        float amount = 0.0f;
+        double basePitch = 0.0;
+        bool envelopeRests = false;
+        bool resonanceKnown = false;
+        float knownResonance = 0.0f;
+        double lastPitch = 0.0;
+    } filterPass;
+    alignas (16) double filterPitch[VoiceLanes::chunk] = {};
+    alignas (16) double filterDamping[VoiceLanes::chunk] = {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DravikVoice)
 };

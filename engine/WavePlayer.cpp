@@ -61,6 +61,17 @@ void WavePlayer::processWhileReading (float& outLeft, float& outRight)
         processMulti (*wave, outLeft, outRight);
 }
 
+bool WavePlayer::beginDirectBlock() noexcept
+{
+    if (wave == nullptr || wave->buffer == nullptr || retriggerRequested())
+        return false;
+    blockChannels = WaveChannels::of (wave);
+    if (blockChannels.left == nullptr || blockChannels.length < 2)
+        return false;
+    blockOwnStep = wave->sampleRate / hostSampleRate;
+    return true;
+}
+
 void WavePlayer::processSingle (const Wave& w, float& outLeft, float& outRight)
 {
     const auto c = WaveChannels::of (&w);

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "Wave.h"
+#include "WaveChannels.h"
 
 // Plays one Wave - a single sample or a multi-sample instrument - at a
 // pitch-dependent speed with linear interpolation, optional looping, reverse
 // playback (instrument only) and a crossfade when a sounding note restarts.
 // Audio thread only; the owner starts, repitches and resets it through the
 // fields below.
-struct WaveChannels;
-
 class WavePlayer
 {
 public:
@@ -20,6 +19,29 @@ public:
     // As process(), for a caller that holds a ScopedRead of wave that can
     // read, so that a block of frames takes one read instead of one a frame.
     void processWhileReading (float& left, float& right);
+
+    // For a block under one ScopedRead of wave that can read: a single sound
+    // with no restart pending (none can start within a block) has its
+    // channels taken once, and processDirect() then does what
+    // processWhileReading() does for it, frame by frame. False for anything
+    // else, which goes through processWhileReading().
+    bool beginDirectBlock() noexcept;
+    void processDirect (float& outLeft, float& outRight) noexcept
+    {
+        if (wave->isLoading.load (std::memory_order_acquire))
+            return;
+        left = blockChannels.left;
+        right = blockChannels.right;
+        if (!blockChannels.canReadAt (position))
+        {
+            if (!loop)
+                return;
+            position = 0.0;
+        }
+        blockChannels.readAt (position, outLeft, outRight);
+        lastRetrigger = false;
+        position += followPitch ? baseRatio * pitchFactor : blockOwnStep;
+    }
 
     // Host rate: the 20 ms fade-out and the 6 ms fade-in follow it.
     void setHostSampleRate (double newRate);
@@ -56,6 +78,9 @@ public:
     double fadePosition = 0.0;
 
 private:
+    WaveChannels blockChannels;
+    double blockOwnStep = 1.0;
+
     bool retriggerRequested() const noexcept { return retriggerFlag != nullptr && *retriggerFlag; }
     void clearRetrigger() noexcept
     {

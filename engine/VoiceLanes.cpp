@@ -1,0 +1,186 @@
+#include "VoiceLanes.h"
+
+#include "VoiceLaneFilterKernel.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace
+{
+// One voice at a time: the reference the vector paths must match bit for bit.
+struct ScalarOps
+{
+    using D = double;
+    using M = bool;
+    static constexpr int width = 1;
+    static constexpr int vectors = 1;
+
+    static D set (double v) noexcept { return v; }
+    static D load (const double* p) noexcept { return p[0]; }
+    static double lane (D v, int) noexcept { return v; }
+    static M mask (const int* type, int wanted) noexcept { return type[0] == wanted; }
+    static D gather (const double* const* p, int i) noexcept { return p[0][i]; }
+    static D gatherFloat (float* const* p, int i) noexcept { return (double) p[0][i]; }
+    static void scatter (float* const* p, int i, D v) noexcept { p[0][i] = (float) v; }
+    static D add (D a, D b) noexcept { return a + b; }
+    static D sub (D a, D b) noexcept { return a - b; }
+    static D mul (D a, D b) noexcept { return a * b; }
+    static D div (D a, D b) noexcept { return a / b; }
+    // As minpd and maxpd: the second operand unless the first is below (above) it.
+    static D min (D a, D b) noexcept { return a < b ? a : b; }
+    static D max (D a, D b) noexcept { return a > b ? a : b; }
+    static M finite (D x) noexcept { return x - x == 0.0; }
+    static D select (M m, D a, D b) noexcept { return m ? a : b; }
+    static D throughFloat (D x) noexcept { return (double) (float) x; }
+    // The truncated value as the upper word of a double, the lower word zero.
+    static D upperWord (D x) noexcept
+    {
+        const auto bits = (std::uint64_t) (std::uint32_t) (std::int32_t) x << 32;
+        double d;
+        std::memcpy (&d, &bits, sizeof (d));
+        return d;
+    }
+};
+
+// Two voices per vector, on every x86-64 processor.
+struct Sse2Ops
+{
+    using D = __m128d;
+    using M = __m128d;
+    static constexpr int width = 2;
+    static constexpr int vectors = 2;
+
+    static D set (double v) noexcept { return _mm_set1_pd (v); }
+    static D load (const double* p) noexcept { return _mm_loadu_pd (p); }
+    static double lane (D v, int l) noexcept
+    {
+        alignas (16) double a[2];
+        _mm_store_pd (a, v);
+        return a[l];
+    }
+    static M mask (const int* type, int wanted) noexcept
+    {
+        return _mm_castsi128_pd (_mm_set_epi64x (type[1] == wanted ? -1 : 0, type[0] == wanted ? -1 : 0));
+    }
+    static D gather (const double* const* p, int i) noexcept { return _mm_set_pd (p[1][i], p[0][i]); }
+    static D gatherFloat (float* const* p, int i) noexcept
+    {
+        return _mm_set_pd ((double) p[1][i], (double) p[0][i]);
+    }
+    static void scatter (float* const* p, int i, D v) noexcept
+    {
+        const __m128 f = _mm_cvtpd_ps (v);
+        p[0][i] = _mm_cvtss_f32 (f);
+        p[1][i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+    }
+    static D add (D a, D b) noexcept { return _mm_add_pd (a, b); }
+    static D sub (D a, D b) noexcept { return _mm_sub_pd (a, b); }
+    static D mul (D a, D b) noexcept { return _mm_mul_pd (a, b); }
+    static D div (D a, D b) noexcept { return _mm_div_pd (a, b); }
+    static D min (D a, D b) noexcept { return _mm_min_pd (a, b); }
+    static D max (D a, D b) noexcept { return _mm_max_pd (a, b); }
+    static M finite (D x) noexcept { return _mm_cmpeq_pd (_mm_sub_pd (x, x), _mm_setzero_pd()); }
+    static D select (M m, D a, D b) noexcept { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); }
+    static D throughFloat (D x) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); }
+    static D upperWord (D x) noexcept
+    {
+        return _mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), _mm_cvttpd_epi32 (x)));
+    }
+};
+
+VoiceLanes::Path pathFromEnvironment (VoiceLanes::Path widest)
+{
+    const char* forced = std::getenv ("TAVORI_VOICE_LANES");
+    if (forced == nullptr)
+        return widest;
+    for (auto p : { VoiceLanes::scalar, VoiceLanes::sse2, VoiceLanes::avx2 })
+        if (std::strcmp (forced, VoiceLanes::name (p)) == 0)
+            return p < widest ? p : widest;
+    return widest;
+}
+
+VoiceLanes::Path detectWidest()
+{
+    // Before main the processor features may not have been read yet.
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") ? VoiceLanes::avx2 : VoiceLanes::sse2;
+}
+
+// Decided while the program loads, so the audio thread only ever reads them.
+const VoiceLanes::Path widestPath = detectWidest();
+std::atomic<int> currentPath{ pathFromEnvironment (widestPath) };
+} // namespace
+
+VoiceLanes::Path VoiceLanes::widest() noexcept
+{
+    return widestPath;
+}
+
+VoiceLanes::Path VoiceLanes::path() noexcept
+{
+    return (Path) currentPath.load (std::memory_order_relaxed);
+}
+
+void VoiceLanes::setPath (Path p) noexcept
+{
+    currentPath.store (p < widest() ? p : widest(), std::memory_order_relaxed);
+}
+
+const char* VoiceLanes::name (Path p) noexcept
+{
+    switch (p)
+    {
+        case scalar:
+            return "scalar";
+        case sse2:
+            return "sse2";
+        default:
+            return "avx2";
+    }
+}
+
+int VoiceLanes::groupSize (Path p) noexcept
+{
+    switch (p)
+    {
+        case scalar:
+            return VoiceLaneFilterKernel<ScalarOps>::lanesPerGroup;
+        case sse2:
+            return VoiceLaneFilterKernel<Sse2Ops>::lanesPerGroup;
+        default:
+            return maxGroup;
+    }
+}
+
+void VoiceLanes::renderFilters (const FilterLane* lanes, int numLanes, int count) noexcept
+{
+    if (numLanes <= 0 || count <= 0)
+        return;
+    switch (path())
+    {
+        case scalar:
+            renderFiltersScalar (lanes, numLanes, count);
+            break;
+        case sse2:
+            renderFiltersSse2 (lanes, numLanes, count);
+            break;
+        default:
+            renderFiltersAvx2 (lanes, numLanes, count);
+            break;
+    }
+}
+
+void VoiceLanes::renderFiltersScalar (const FilterLane* lanes, int numLanes, int count) noexcept
+{
+    for (int k = 0; k < numLanes; ++k)
+        VoiceLaneFilterKernel<ScalarOps>::run (lanes + k, 1, count);
+}
+
+void VoiceLanes::renderFiltersSse2 (const FilterLane* lanes, int numLanes, int count) noexcept
+{
+    constexpr int group = VoiceLaneFilterKernel<Sse2Ops>::lanesPerGroup;
+    for (int k = 0; k < numLanes; k += group)
+        VoiceLaneFilterKernel<Sse2Ops>::run (lanes + k, numLanes - k < group ? numLanes - k : group, count);
+}

@@ -1,0 +1,77 @@
+// VoiceLanes' AVX2 renderer, compiled on its own with -mavx2 -ffp-contract=off
+// and without the precompiled JUCE headers: no inline function of another
+// header may be compiled here for AVX2 and then picked by the linker for code
+// that runs where AVX2 is missing. Called only where the processor has AVX2.
+#include "VoiceLanes.h"
+
+#include "VoiceLaneFilterKernel.h"
+
+#include <immintrin.h>
+
+namespace
+{
+// Four voices per vector.
+struct Avx2Ops
+{
+    using D = __m256d;
+    using M = __m256d;
+    static constexpr int width = 4;
+    static constexpr int vectors = 2;
+
+    static D set (double v) noexcept { return _mm256_set1_pd (v); }
+    static D load (const double* p) noexcept { return _mm256_loadu_pd (p); }
+    static double lane (D v, int l) noexcept
+    {
+        alignas (32) double a[4];
+        _mm256_store_pd (a, v);
+        return a[l];
+    }
+    static M mask (const int* type, int wanted) noexcept
+    {
+        return _mm256_castsi256_pd (_mm256_set_epi64x (type[3] == wanted ? -1 : 0, type[2] == wanted ? -1 : 0,
+                                                       type[1] == wanted ? -1 : 0,
+                                                       type[0] == wanted ? -1 : 0));
+    }
+    static D gather (const double* const* p, int i) noexcept
+    {
+        return _mm256_set_pd (p[3][i], p[2][i], p[1][i], p[0][i]);
+    }
+    static D gatherFloat (float* const* p, int i) noexcept
+    {
+        return _mm256_cvtps_pd (_mm_set_ps (p[3][i], p[2][i], p[1][i], p[0][i]));
+    }
+    static void scatter (float* const* p, int i, D v) noexcept
+    {
+        alignas (16) float f[4];
+        _mm_store_ps (f, _mm256_cvtpd_ps (v));
+        p[0][i] = f[0];
+        p[1][i] = f[1];
+        p[2][i] = f[2];
+        p[3][i] = f[3];
+    }
+    static D add (D a, D b) noexcept { return _mm256_add_pd (a, b); }
+    static D sub (D a, D b) noexcept { return _mm256_sub_pd (a, b); }
+    static D mul (D a, D b) noexcept { return _mm256_mul_pd (a, b); }
+    static D div (D a, D b) noexcept { return _mm256_div_pd (a, b); }
+    static D min (D a, D b) noexcept { return _mm256_min_pd (a, b); }
+    static D max (D a, D b) noexcept { return _mm256_max_pd (a, b); }
+    static M finite (D x) noexcept
+    {
+        return _mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ);
+    }
+    static D select (M m, D a, D b) noexcept { return _mm256_blendv_pd (b, a, m); }
+    static D throughFloat (D x) noexcept { return _mm256_cvtps_pd (_mm256_cvtpd_ps (x)); }
+    static D upperWord (D x) noexcept
+    {
+        return _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (x)), 32));
+    }
+};
+} // namespace
+
+void VoiceLanes::renderFiltersAvx2 (const FilterLane* lanes, int numLanes, int count) noexcept
+{
+    constexpr int group = VoiceLaneFilterKernel<Avx2Ops>::lanesPerGroup;
+    static_assert (group == maxGroup);
+    for (int k = 0; k < numLanes; k += group)
+        VoiceLaneFilterKernel<Avx2Ops>::run (lanes + k, numLanes - k < group ? numLanes - k : group, count);
+}
