@@ -28,7 +28,9 @@ if [ "${TAVORI_SKIP_PLAIN:-0}" != 1 ]; then
     run_pass build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # Leaks are reported; tests/lsan.supp names the few that JUCE itself leaves at exit.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
