@@ -15,10 +15,9 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    # The desktop tests alone on the display after the rest (see tests/CMakeLists.txt).
-    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 -LE desktop \
-        ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
-    xvfb-run -a ctest --test-dir "$dir" --timeout 300 -L desktop --no-tests=ignore \
+    # Every test side by side: the desktop ones each on an X server of their
+    # own (scripts/with-own-display.sh), the rest on this one.
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 \
         ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
 }
 
