@@ -16,10 +16,9 @@ run_pass() {
     local dir=$1; shift
     cmake -S . -B "$dir" -G Ninja "$@"
     cmake --build "$dir" --parallel "$jobs"
-    # The desktop tests alone on the display after the rest (see tests/CMakeLists.txt).
-    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 -LE desktop \
-        ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
-    xvfb-run -a ctest --test-dir "$dir" --timeout 300 -L desktop --no-tests=ignore \
+    # Every test side by side: the desktop ones each on an X server of their
+    # own (scripts/with-own-display.sh), the rest on this one.
+    xvfb-run -a ctest --test-dir "$dir" --parallel "$jobs" --timeout 300 \
         ${TAVORI_TEST_FILTER:+-R "$TAVORI_TEST_FILTER"} ${TAVORI_TEST_EXCLUDE:+-E "$TAVORI_TEST_EXCLUDE"}
 }
 
@@ -29,7 +28,9 @@ if [ "${TAVORI_SKIP_PLAIN:-0}" != 1 ]; then
     run_pass build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [ "${TAVORI_SKIP_SANITIZERS:-0}" != 1 ]; then
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # Leaks are reported; tests/lsan.supp names the few that JUCE itself leaves at exit.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         run_pass build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then

@@ -17,6 +17,9 @@ void TestEnvironment::SetUp()
     dataHome = juce::File::createTempFile ("tavori-tests");
     dataHome.createDirectory();
     ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    // The software GL driver would keep a shader cache in the user's home,
+    // written by a thread of its own that ThreadSanitizer cannot see into.
+    ::setenv ("MESA_SHADER_CACHE_DISABLE", "true", 1);
     juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 
     // No test may reach an outside host: every address defaults to a closed

@@ -22,6 +22,16 @@ int ignoreXIOError (Display*)
 } // namespace
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+// The leak check runs at exit, after the GL driver that JUCE's OpenGL context
+// loaded has been unloaded again: the driver's own blocks, held by its
+// globals, would then look leaked. Libraries stay loaded in the test process.
+extern "C" int dlclose (void*)
+{
+    return 0;
+}
+#endif
+
 int main (int argc, char** argv)
 {
 #if JUCE_LINUX
