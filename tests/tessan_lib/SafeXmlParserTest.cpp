@@ -93,7 +93,11 @@ TEST (SafeXmlParser, EveryStateReaderRefusesADeeplyNestedFile)
     EXPECT_FLOAT_EQ (state.getParameter ("gain")->getValue(), 0.25f);
 
     ASSERT_TRUE (state.dataFolder.getChildFile ("Settings.txt").replaceWithText (deep));
-    EXPECT_EQ (state.loadSettingsFile(), nullptr);
+    // A damaged settings file is kept aside; the new one holds what its root could give, here nothing.
+    const auto settings = state.loadSettingsFile();
+    ASSERT_NE (settings, nullptr);
+    EXPECT_EQ (settings->getNumAttributes(), 0);
+    EXPECT_EQ (state.dataFolder.getChildFile ("Settings damaged.txt").loadFileAsString(), deep);
     ASSERT_TRUE (temp.getChildFile ("Tavori2 Data Location.txt").replaceWithText (deep));
     EXPECT_EQ (state.getPluginDataFolder ("Tavori2"), juce::File());
 

@@ -293,9 +293,10 @@ TEST_P (StarterPhraseTest, APhraseSoundsAtItsPitchesWithoutClicksAndTheSameEvery
         // The pad's voices are detuned by 8 cents either way.
         EXPECT_LT (std::abs (cents), 15.0);
         // The fundamental carries much of the sound (the 808's low notes the
-        // least, at about a third; the pad's chorus, whose inverted cross-fed
-        // delays comb its low notes, just under a fifth).
-        EXPECT_GT (spectrum.energyBetween (low, high) / spectrum.totalEnergy(), 0.18);
+        // least, at about a third; the pad the least of all, at about a sixth:
+        // its chorus's inverted cross-fed delays comb its low notes, and its
+        // reverb's tail of the notes before lies under each window).
+        EXPECT_GT (spectrum.energyBetween (low, high) / spectrum.totalEnergy(), 0.15);
     }
     const auto onset = (int) (notes.front().start * rate);
     EXPECT_EQ (output.getMagnitude (0, onset), 0.0f) << "nothing sounds before the first note";
