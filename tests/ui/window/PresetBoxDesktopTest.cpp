@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/DesktopPopUp.h"
 
 #include <cstdlib>
@@ -112,6 +113,7 @@ TEST_F (PresetBoxDesktopTest, ArrowsStepPresetsWhicheverControlLastTookTheFocus)
     pressKey (*editor, juce::KeyPress::downKey);
     EXPECT_EQ (state.presetName, "Calm");
     EXPECT_EQ (box.getText(), "ALL/Keys/Calm") << "the box names the preset, it did not step itself";
+    saveSnapshot (paintAtScale (w, 0.5f), "ArrowAfterPresetBox-0.5");
     pressKey (*editor, juce::KeyPress::downKey);
     EXPECT_EQ (state.presetName, "Wide") << "past the bank's last preset into the next bank";
     pressKey (*editor, juce::KeyPress::upKey);
