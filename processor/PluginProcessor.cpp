@@ -605,10 +605,20 @@ void TavoriAudioProcessor::loadPresetInstrument()
     if (folder == juce::File())
     {
         // The previous instrument keeps playing.
+        {
+            const juce::ScopedLock sl (missingInstrumentLock);
+            missingInstrumentName = name;
+        }
         state.instrumentMissing = true;
         return;
     }
     instrumentWave.loadMultiSample (folder, instrumentInfo());
+}
+
+juce::String TavoriAudioProcessor::getMissingInstrumentName() const
+{
+    const juce::ScopedLock sl (missingInstrumentLock);
+    return missingInstrumentName;
 }
 
 MultiSampleInfo TavoriAudioProcessor::instrumentInfo() const

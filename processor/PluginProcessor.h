@@ -107,6 +107,10 @@ public:
     std::atomic<bool> mainWindowOpen{ false };
     DravikMPESynthesiser synth;
     juce::File instrumentFolder;
+    // The instrument the last preset named but no library folder holds, as
+    // named in the preset; set before state.instrumentMissing is raised. A
+    // preset may load on the host's thread while the window reads it.
+    juce::String getMissingInstrumentName() const;
     // Written by the downloader's download thread, read by the main window.
     std::atomic<double> downloadProgress{ 0.0 };
     // Null once the library is complete.
@@ -155,6 +159,8 @@ public:
 private:
     juce::String shownSampleWarnings;
 
+    juce::CriticalSection missingInstrumentLock;
+    juce::String missingInstrumentName;
     // One chunk of at most maximumChunkSize samples at `offset` in the device block.
     void processChunk (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int offset, int numSamples,
                        const juce::AudioPlayHead::CurrentPositionInfo& position);

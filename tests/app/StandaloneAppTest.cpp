@@ -142,4 +142,17 @@ TEST_F (StandaloneAppTest, StartsAgainFromItsSavedState)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getTagName(), "PluginState");
 }
+
+TEST_F (StandaloneAppTest, StartsQuietlyWhereNoJackServerRuns)
+{
+    startCheckAndClose();
+    if (HasFatalFailure())
+        return;
+    // JACK is not chosen, so the JACK client library's attempts to reach a
+    // server stay out of the terminal.
+    juce::StringArray lines;
+    lines.addLines (home.getChildFile ("app-output-1.txt").loadFileAsString());
+    for (const auto& line : lines)
+        EXPECT_FALSE (line.containsIgnoreCase ("jack")) << line;
+}
 } // namespace

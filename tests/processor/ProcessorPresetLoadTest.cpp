@@ -198,6 +198,7 @@ TEST_F (ProcessorPresetLoadTest, AMissingInstrumentKeepsTheOldOneAndRaisesTheFla
     nameInstrument ("Not There");
     p.presetLoaded();
     EXPECT_TRUE (p.state.instrumentMissing.load());
+    EXPECT_EQ (p.getMissingInstrumentName(), "Not There") << "the page names it";
     EXPECT_EQ (p.instrumentWave.getFile(), present);
     EXPECT_FALSE (p.instrumentWave.isBusy());
 

@@ -4,6 +4,7 @@
 #include "platform/SettingsRoot.h"
 #include "starter_library/AtmosphereSynth.h"
 #include "starter_library/Bass808Synth.h"
+#include "starter_library/ExpansionIconArt.h"
 #include "starter_library/LfoShapes.h"
 #include "starter_library/ReleaseThumpSynth.h"
 #include "starter_library/SampleShaping.h"
@@ -104,7 +105,7 @@ StarterLibraryWriter::Report StarterLibraryWriter::write (bool force) const
               writeAudioFile (
                   data.getChildFile ("Release Samples").getChildFile (ReleaseThumpSynth::fileName), wav, 16,
                   [] { return ReleaseThumpSynth::render(); }, force, report) &&
-              writePresets (force, report);
+              writePresets (force, report) && writeExpansionIcons (force, report);
 
     // The probe instrument comes last, after the library-state files: until it
     // is there the library does not count as installed, so the next run
@@ -206,6 +207,33 @@ bool StarterLibraryWriter::writePresets (bool force, Report& report) const
         if (!installFile (scratch.getDataFolder().getChildFile (preset.relativePath),
                           getDataFolder().getChildFile (preset.relativePath), force, report))
             return false;
+    return true;
+}
+
+bool StarterLibraryWriter::writeExpansionIcons (bool force, Report& report) const
+{
+    const auto folder = getDataFolder().getChildFile ("Expansion Icons");
+    for (const auto& icon : ExpansionIconArt::getIcons())
+    {
+        const auto target = folder.getChildFile (icon.name + ".tessan");
+        if (const auto check = checkTarget (target, force, report); check != TargetCheck::write)
+        {
+            if (check == TargetCheck::blocked)
+                return false;
+            continue;
+        }
+        juce::MemoryOutputStream png;
+        const auto partial = target.getSiblingFile ("." + target.getFileName() + ".partial");
+        if (!juce::PNGImageFormat().writeImageToStream (ExpansionIconArt::draw (icon), png) ||
+            !folder.createDirectory() || !partial.replaceWithData (png.getData(), png.getDataSize()) ||
+            !partial.moveFileTo (target))
+        {
+            partial.deleteFile();
+            report.messages.add ("Could not write " + target.getFullPathName() + ".");
+            return false;
+        }
+        report.written.add (target.getFullPathName());
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@ namespace tavori::starter
 // Writes the starter library into a settings root:
 //   Tavori3/LFOs/*.wav, Tavori3/Samples, Tavori3/Release Samples,
 //   Tavori3/Presets/Init.tessan, Tavori3/Presets/ALL/<bank>/*.tavoriPreset,
+//   Tavori3/Expansion Icons/{ALL,CUSTOM}.tessan,
 //   Tavori3/LibraryDownloadCompleted.xml,
 //   Tavori2/instruments/<instrument>/<n>.tessanx and Tavori2/Settings.xml
 // naming that instrument folder. Every path comes from this class's own table.
@@ -69,6 +70,8 @@ private:
     // Saves the presets through a processor built on a scratch root, then
     // installs them here.
     bool writePresets (bool force, Report& report) const;
+    // The expansions page's icons, PNG images under the extension it lists.
+    bool writeExpansionIcons (bool force, Report& report) const;
     enum class TargetCheck
     {
         write,

@@ -595,6 +595,7 @@ void MainUI::timerCallback()
     if (state.instrumentMissing.load())
     {
         missingInstrumentPage = std::make_unique<InstrumentNotFoundComponent> (&state);
+        missingInstrumentPage->missingInstrument = processor->getMissingInstrumentName();
         addAndMakeVisible (missingInstrumentPage.get());
         missingInstrumentPage->setBounds (getLocalBounds());
         state.instrumentMissing = false;

@@ -96,7 +96,10 @@ void PresetSelection::expansionSelected (juce::String name)
     browser.rootFolder = getPresetRoot();
     browser.updateFavouritesList();
     browser.updateBanksArray (browser.rootFolder, true);
-    browser.setCurrentBank (state.bankName, false);
+    // Another expansion seldom has the bank of the preset playing; its first
+    // bank is shown then, not an empty list.
+    const auto bank = browser.banks.contains (state.bankName) ? state.bankName : browser.banks[0];
+    browser.setCurrentBank (bank, false);
 
     if (w.expansionButton->getButtonText() != name)
     {
@@ -108,7 +111,22 @@ void PresetSelection::expansionSelected (juce::String name)
     browser.repaint();
 }
 
-void PresetSelection::presetSaved (juce::String, juce::String)
+void PresetSelection::presetSaved (juce::String category, juce::String name)
 {
-    window.presetBrowser->refresh();
+    // The first save makes the user's expansion worth an icon.
+    auto& list = window.expansionsPage->list;
+    list.content.updateContent (false);
+    // Listener lists ignore a second add, so only the new icons gain the list.
+    list.content.addListener (&list, &list);
+    list.content.repaint();
+
+    auto& browser = *window.presetBrowser;
+    if (browser.rootFolder == PresetBrowser::presetRootFor (state.dataFolder, SavePage::userExpansionName))
+    {
+        // A new category, and the saved preset as the current one, without loading it again.
+        browser.updateBanksArray (browser.rootFolder, true);
+        browser.currentPreset = name;
+        browser.setCurrentBank (category, false);
+    }
+    browser.refresh();
 }

@@ -5,6 +5,41 @@
 WindowKeyHandler::WindowKeyHandler (MainUI& w)
     : window (w)
 {
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+WindowKeyHandler::~WindowKeyHandler()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    for (auto& control : focusedControls)
+        if (control != nullptr)
+            control->removeKeyListener (this);
+}
+
+bool WindowKeyHandler::isArrow (const juce::KeyPress& key)
+{
+    return key == juce::KeyPress::upKey || key == juce::KeyPress::downKey;
+}
+
+bool WindowKeyHandler::listensTo (const juce::Component& control) const
+{
+    for (const auto& listened : focusedControls)
+        if (listened == &control)
+            return true;
+    return false;
+}
+
+void WindowKeyHandler::globalFocusChanged (juce::Component* focused)
+{
+    // Text is edited with the arrows; everything else of the window steps presets.
+    if (focused == nullptr || !window.isParentOf (focused) ||
+        dynamic_cast<juce::TextEditor*> (focused) != nullptr)
+        return;
+    focusedControls.removeIf ([] (const auto& control) { return control == nullptr; });
+    if (listensTo (*focused))
+        return;
+    focusedControls.add (focused);
+    focused->addKeyListener (this);
 }
 
 bool WindowKeyHandler::keyPressed (const juce::KeyPress& key)
@@ -30,8 +65,10 @@ bool WindowKeyHandler::keyStateChanged (bool isKeyDown)
 
 bool WindowKeyHandler::keyPressed (const juce::KeyPress& key, juce::Component* origin)
 {
-    if (origin == nullptr || origin != window.getTopLevelComponent())
+    if (origin == nullptr)
         return false;
+    if (origin != window.getTopLevelComponent())
+        return isArrow (key) && listensTo (*origin) && keyPressed (key);
     return keyPressed (key);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/EditorFixture.h"
 
 #include "Identifiers.h"
+#include "InstrumentNameScramble.h"
+#include "support/Snapshot.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -88,6 +90,30 @@ TEST_F (MainUITimerTest, MissingInstrumentShowsANoticeOverTheWholeWindowOnce)
     for (auto* c : window.getChildren())
         notices += dynamic_cast<InstrumentNotFoundComponent*> (c) != nullptr ? 1 : 0;
     EXPECT_EQ (notices, 1);
+}
+
+TEST_F (MainUITimerTest, TheMissingInstrumentPageNamesTheInstrument)
+{
+    auto& window = mainUI();
+    window.stopTimer();
+    processor->prepareToPlay (44100.0, 512);
+    auto* name = processor->state.getStringParameter (INSTRUMENT_NAME);
+    ASSERT_NE (name, nullptr);
+    name->setValue (InstrumentNameScramble::scramble ("grand lost piano"));
+    processor->presetLoaded();
+    window.timerCallback();
+    ASSERT_NE (window.missingInstrumentPage, nullptr);
+    EXPECT_EQ (window.missingInstrumentPage->missingInstrument, "grand lost piano");
+    const auto image = paintAtScale (*window.missingInstrumentPage, 0.5f);
+    saveSnapshot (image, "MissingInstrument-0.5");
+    // The line is drawn: white text in the band under the heading.
+    const auto band = juce::Rectangle<int> (0, juce::roundToInt (0.1963 * image.getHeight()),
+                                            image.getWidth(), juce::roundToInt (0.0436 * image.getHeight()));
+    int lit = 0;
+    for (int y = band.getY(); y < band.getBottom(); ++y)
+        for (int x = band.getX(); x < band.getRight(); ++x)
+            lit += image.getPixelAt (x, y).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GT (lit, 50);
 }
 
 TEST_F (MainUITimerTest, TheWindowTimerRunsAt66Milliseconds)

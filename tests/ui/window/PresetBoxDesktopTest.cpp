@@ -3,6 +3,7 @@
 #include "Identifiers.h"
 #include "LibraryDownloader.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 #include "ui/DesktopPopUp.h"
 
 #include <cstdlib>
@@ -85,5 +86,65 @@ TEST_F (PresetBoxDesktopTest, ThePopUpHoldsTheBrowsersBankAndAPickGoesThroughThe
     EXPECT_EQ (box.getText(), "ALL/Keys/Calm");
     EXPECT_EQ (w.currentPresetFile,
                dataFolder().getChildFile ("Presets/ALL/Keys/Calm.tavoriPreset").getFullPathName());
+}
+
+// A key as the system delivers it: through the window's peer to the focused control.
+void pressKey (juce::Component& window, int keyCode)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (keyCode));
+}
+
+TEST_F (PresetBoxDesktopTest, ArrowsStepPresetsWhicheverControlLastTookTheFocus)
+{
+    auto& w = mainUI();
+    auto& box = *w.presetBox;
+    auto& state = processor->state;
+    const auto centre = editor->getLocalPoint (&box, box.getLocalBounds().getCentre().toFloat());
+
+    // A preset chosen from the box; the box keeps the focus afterwards.
+    DesktopPopUp popUp (*editor, centre);
+    ASSERT_TRUE (popUp.pick (1, 3, [&] { return state.presetName == "Bright"; }));
+    if (!box.hasKeyboardFocus (true))
+        box.grabKeyboardFocus();
+    ASSERT_TRUE (runMessageLoopUntil (
+        [&] { return box.hasKeyboardFocus (true) && w.keyHandler.listensTo (box); }, 20000));
+    pressKey (*editor, juce::KeyPress::downKey);
+    EXPECT_EQ (state.presetName, "Calm");
+    EXPECT_EQ (box.getText(), "ALL/Keys/Calm") << "the box names the preset, it did not step itself";
+    saveSnapshot (paintAtScale (w, 0.5f), "ArrowAfterPresetBox-0.5");
+    pressKey (*editor, juce::KeyPress::downKey);
+    EXPECT_EQ (state.presetName, "Wide") << "past the bank's last preset into the next bank";
+    pressKey (*editor, juce::KeyPress::upKey);
+    EXPECT_EQ (state.presetName, "Calm");
+
+    // Other controls that take the focus: a combo box of the effects, a button.
+    for (juce::Component* control : { static_cast<juce::Component*> (w.reverbAlgorithmBox.get()),
+                                      static_cast<juce::Component*> (w.expansionButton.get()) })
+    {
+        SCOPED_TRACE (control->getName() + " " + typeid (*control).name());
+        const auto algorithm = w.reverbAlgorithmBox->getSelectedId();
+        control->setWantsKeyboardFocus (true);
+        control->grabKeyboardFocus();
+        ASSERT_TRUE (control->isShowing());
+        ASSERT_TRUE (runMessageLoopUntil (
+            [&] { return control->hasKeyboardFocus (true) && w.keyHandler.listensTo (*control); }, 20000));
+        pressKey (*editor, juce::KeyPress::upKey);
+        EXPECT_EQ (state.presetName, "Bright");
+        pressKey (*editor, juce::KeyPress::downKey);
+        EXPECT_EQ (state.presetName, "Calm");
+        EXPECT_EQ (w.reverbAlgorithmBox->getSelectedId(), algorithm) << "the control did not take the arrows";
+    }
+
+    // A text editor keeps its arrows.
+    w.centerScreen->setTabToShow (6); // the save page
+    pumpMessages (20);
+    auto& nameEditor = *w.savePage->presetNameEditor;
+    nameEditor.setText ("two\nlines", false);
+    nameEditor.grabKeyboardFocus();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return nameEditor.hasKeyboardFocus (true); }, 20000));
+    pressKey (*editor, juce::KeyPress::upKey);
+    EXPECT_EQ (state.presetName, "Calm");
 }
 } // namespace

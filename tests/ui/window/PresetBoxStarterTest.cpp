@@ -52,6 +52,34 @@ protected:
 std::unique_ptr<TempFolder> PresetBoxStarterTest::library;
 juce::String PresetBoxStarterTest::writeFailure;
 
+double noteEnergy (TavoriAudioProcessor& p)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 110), 0);
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        p.processBlock (buffer, midi);
+        midi.clear();
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                energy += (double) buffer.getSample (ch, i) * buffer.getSample (ch, i);
+    }
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    juce::AudioBuffer<float> buffer (2, 512);
+    p.processBlock (buffer, midi);
+    return energy;
+}
+
+juce::StringArray iconCaptions (ExpansionContent& grid)
+{
+    juce::StringArray shown;
+    for (auto* caption : grid.captions)
+        shown.add (caption->getText());
+    return shown;
+}
+
 // The box's entries: "# heading", then the items (their ids count from 1).
 std::vector<juce::String> shownEntries (tessan::ZelComboBox& box)
 {
@@ -176,5 +204,74 @@ TEST_F (PresetBoxStarterTest, ChoosingAPresetLoadsItsInstrumentAndANotePlays)
             }
     }
     EXPECT_GT (energy, 1.0e-3);
+}
+
+TEST_F (PresetBoxStarterTest, ASavedPresetIsFoundThroughTheExpansionsPageLoadsAndPlays)
+{
+    auto& p = *processor;
+    auto& ui = mainUI();
+    auto& grid = ui.expansionsPage->list.content;
+    auto& browser = *ui.presetBrowser;
+    EXPECT_EQ (iconCaptions (grid), juce::StringArray ({ "ALL" })) << "nothing saved yet";
+    for (auto* button : grid.buttons)
+        EXPECT_TRUE (juce::ImageCache::getFromFile (grid.iconFiles[grid.buttons.indexOf (button)]).isValid());
+
+    // Play the bass, then keep it as the user's own.
+    browser.browserItemChanged (browser.banksColumn.get(), "Bass", browser.banks.indexOf ("Bass"));
+    browser.browserItemChanged (browser.presetsColumn.get(), "808 Boom",
+                                browser.presets.indexOf ("808 Boom"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 60000));
+    auto& save = *ui.savePage;
+    save.categoryNameEditor->setText ("Mine", false);
+    save.createButton->triggerClick();
+    pumpMessages (20);
+    save.presetNameEditor->setText ("My Boom", false);
+    save.saveButton->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return save.statusLabel->getText() == "Saved OK!"; }, 20000));
+    EXPECT_EQ (iconCaptions (grid), juce::StringArray ({ "ALL", "CUSTOM" })) << "at once, without a restart";
+
+    // Something else plays meanwhile.
+    browser.browserItemChanged (browser.banksColumn.get(), "Pads", browser.banks.indexOf ("Pads"));
+    browser.browserItemChanged (browser.presetsColumn.get(), "Warm Haze",
+                                browser.presets.indexOf ("Warm Haze"));
+    ASSERT_NE (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("bass blakk rims 808"));
+
+    ui.centerScreen->setTabToShow (4); // the expansions page
+    pumpMessages (20);
+    saveSnapshot (paintAtScale (ui, 0.5f), "ExpansionsAfterASave-0.5");
+    grid.buttons[1]->triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (browser.rootFolder, dataFolder().getChildFile ("Presets/CUSTOM"));
+    EXPECT_EQ (browser.banks, juce::StringArray ({ "Mine" })) << "the user's bank, not the playing one";
+    EXPECT_EQ (browser.presets, juce::StringArray ({ "My Boom" }));
+    for (const float scale : { 1.0f, 0.5f })
+        saveSnapshot (paintAtScale (ui, scale),
+                      "SavedPresetFound-" + juce::String (scale == 1.0f ? "1" : "0.5"));
+
+    browser.browserItemChanged (browser.presetsColumn.get(), "My Boom", 0);
+    EXPECT_EQ (p.state.presetName, "My Boom");
+    EXPECT_EQ (p.state.bankName, "Mine");
+    EXPECT_EQ (p.instrumentWave.getFile(), p.instrumentFolder.getChildFile ("bass blakk rims 808"));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return !p.instrumentWave.isBusy(); }, 60000));
+    ASSERT_EQ (p.instrumentWave.getLoadResult(), Wave::LoadResult::loaded);
+    EXPECT_GT (noteEnergy (p), 1.0e-3);
+
+    // A second save shows in the browser at once.
+    save.presetNameEditor->setText ("My Boom 2", false);
+    save.saveButton->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return browser.presets.size() == 2; }, 20000));
+    EXPECT_EQ (browser.presets, juce::StringArray ({ "My Boom", "My Boom 2" }));
+    EXPECT_EQ (browser.presetsColumn->nameAt (browser.presetsColumn->getSelectedRow()), "My Boom 2");
+
+    // A save that fails leaves the browser as it was and says why on the page.
+    save.presetNameEditor->setText (juce::String::repeatedString ("n", 240), false);
+    save.saveButton->triggerClick();
+    ASSERT_TRUE (
+        runMessageLoopUntil ([&] { return save.statusLabel->getText().startsWith ("Not saved"); }, 20000));
+    EXPECT_EQ (browser.presets.size(), 2);
+    EXPECT_EQ (p.state.presetName, "My Boom 2");
+    ui.centerScreen->setTabToShow (6); // the save page
+    pumpMessages (20);
+    saveSnapshot (paintAtScale (ui, 1.0f), "SaveFailed-1");
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "pages/library/ExpansionContent.h"
 
+#include "pages/presets/SavePage.h"
+
 #include "state/PluginState.h"
 #include "ui/FileNameComparator.h"
 #include "ui/TessanDefaultLookAndFeel.h"
@@ -16,6 +18,17 @@ void ExpansionContent::getPackImagesFiles()
         return;
     auto found = state->dataFolder.getChildFile ("Expansion Icons")
                      .findChildFiles (juce::File::findFiles, false, "*.tessan");
+    // The user's own expansion leads somewhere only once something is saved in it.
+    const auto userPresets =
+        state->dataFolder.getChildFile ("Presets").getChildFile (SavePage::userExpansionName);
+    const auto hasUserPresets =
+        !userPresets
+             .findChildFiles (juce::File::findFiles, true, juce::String ("*") + SavePage::presetFileExtension)
+             .isEmpty();
+    if (!hasUserPresets)
+        for (int i = found.size(); --i >= 0;)
+            if (found.getReference (i).getFileNameWithoutExtension() == SavePage::userExpansionName)
+                found.remove (i);
     tessan::FileNameComparator comparator;
     found.sort (comparator);
     iconFiles = found;

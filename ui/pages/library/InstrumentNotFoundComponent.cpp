@@ -67,6 +67,12 @@ void InstrumentNotFoundComponent::paint (juce::Graphics& g)
         { "If you have tried both suggestions and you still get this error then please contact support.",
           44.0f, -0.0047, 0.7782, 0.9929, 0.0436 },
     };
+    if (missingInstrument.isNotEmpty())
+    {
+        g.setFont (juce::Font (44.0f, juce::Font::bold));
+        g.drawFittedText (juce::translate ("Missing instrument:") + " \"" + missingInstrument + "\"",
+                          fraction (w, h, 0.0, 0.1963, 0.9929, 0.0436), juce::Justification::centred, 1);
+    }
     for (const auto& line : lines)
     {
         g.setFont (juce::Font (line.height, juce::Font::plain));

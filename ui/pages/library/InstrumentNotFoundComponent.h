@@ -21,6 +21,9 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
+    // The instrument the page says is missing; empty leaves the line out.
+    juce::String missingInstrument;
+
     tessan::PluginState* state = nullptr;
     std::unique_ptr<juce::TextButton> locateButton;
     std::unique_ptr<juce::TextButton> closeButton;

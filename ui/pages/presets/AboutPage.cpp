@@ -1,5 +1,7 @@
 #include "pages/presets/AboutPage.h"
 
+const char* const AboutPage::versionText = "Version " TAVORI_VERSION;
+
 namespace
 {
 juce::Image drawLogo()

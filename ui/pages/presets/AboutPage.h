@@ -25,7 +25,8 @@ public:
 
     static constexpr int defaultWidth = 2000;
     static constexpr int defaultHeight = 1200;
-    static constexpr const char* versionText = "Version 3.6.3";
+    // "Version " and the project's version.
+    static const char* const versionText;
     static constexpr const char* creditsTitle = "Credits:";
     static constexpr const char* creditsLine1 = "Programming: the Tavori development team";
     static constexpr const char* creditsLine2 =

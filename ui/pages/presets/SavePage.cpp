@@ -47,7 +47,7 @@ SavePage::SavePage (tessan::PluginState& s)
     categoryBox->setEditableText (false);
     categoryBox->setJustificationType (juce::Justification::centredLeft);
     categoryBox->setTextWhenNothingSelected ("Select Category");
-    categoryBox->setTextWhenNoChoicesAvailable ("(no choices)");
+    categoryBox->setTextWhenNoChoicesAvailable (noCategoryText);
     categoryBox->addListener (this);
     categoryBox->setOpaque (false);
     addAndMakeVisible (categoryBox.get());
@@ -60,6 +60,8 @@ SavePage::SavePage (tessan::PluginState& s)
         setUpLabel (*l);
         addAndMakeVisible (l);
     }
+    // Small enough that a failure's reason fits on one line.
+    statusLabel->setFont (juce::Font (22.0f));
     categoryLabel->setColour (juce::Label::textColourId, juce::Colour (0xff3ed513));
     statusLabel->setColour (juce::Label::textColourId, juce::Colours::red);
 
@@ -114,6 +116,8 @@ void SavePage::setupCategories()
     // The file system gives no order of its own on every platform.
     names.sort (true);
 
+    // Until there is a category the box says how to make one.
+    categoryBox->setTextWhenNothingSelected (names.isEmpty() ? noCategoryText : "Select Category");
     int id = 1;
     for (const auto& name : names)
         categoryBox->addItem (name, id++);
@@ -137,12 +141,22 @@ void SavePage::savePreset()
         return;
 
     const auto file = userPresetFolder.getChildFile (category).getChildFile (name + presetFileExtension);
-    if (state->savePreset (file))
+    if (!state->savePreset (file))
     {
-        statusLabel->setText (savedText, juce::dontSendNotification);
-        startTimer (statusMs);
+        // Nothing was saved, so the window hears of nothing; the reason stays
+        // until the next save.
+        stopTimer();
+        statusLabel->setColour (juce::Label::textColourId, juce::Colours::red);
+        const auto tooLong = (int) (name + presetFileExtension).getNumBytesAsUTF8() > maxNameBytes;
+        statusLabel->setText (tooLong ? juce::String ("Not saved: the name is too long.")
+                                      : "Not saved: cannot write in \"" + category + "\".",
+                              juce::dontSendNotification);
+        return;
     }
 
+    statusLabel->setColour (juce::Label::textColourId, findColour (juce::ToggleButton::textColourId));
+    statusLabel->setText (savedText, juce::dontSendNotification);
+    startTimer (statusMs);
     for (auto* l : juce::Array<Listener*> (listeners))
         l->presetSaved (category, name);
 }
@@ -210,7 +224,9 @@ void SavePage::resized()
     place (*createButton, 0.4902f, 0.2414f, 0.3529f, 0.1035f);
     place (*categoryBox, 0.098f, 0.4483f, 0.3529f, 0.1035f);
     place (*categoryLabel, 0.4902f, 0.4483f, 0.348f, 0.1035f);
-    place (*statusLabel, 0.4902f, 0.5517f, 0.3529f, 0.1035f);
+    // Under both columns: the left one is free at this height, and a failure
+    // needs the room.
+    place (*statusLabel, 0.098f, 0.5517f, 0.7451f, 0.1035f);
     place (*presetNameEditor, 0.098f, 0.6552f, 0.3529f, 0.1035f);
     place (*saveButton, 0.4902f, 0.6552f, 0.348f, 0.1035f);
     place (*titleLabel, 0.0392f, 0.069f, 0.9412f, 0.1035f);

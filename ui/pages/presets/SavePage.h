@@ -60,9 +60,16 @@ public:
 
     static constexpr int defaultWidth = 408;
     static constexpr int defaultHeight = 232;
-    static constexpr int statusMs = 1000;
+    static constexpr int statusMs = 4000;
     static constexpr const char* savedText = "Saved OK!";
     static constexpr const char* presetFileExtension = ".tavoriPreset";
+    // The expansion the user's presets are saved in, inside "Presets".
+    static constexpr const char* userExpansionName = "CUSTOM";
+    static constexpr const char* noCategoryText = "Create a category above";
+    // A failed save of a longer name is put down to its length: the file
+    // system allows 255 bytes for a file name, and a save first writes a
+    // temporary file whose name is longer than the preset's.
+    static constexpr int maxNameBytes = 200;
 
     juce::Array<Listener*> listeners;
     juce::File userPresetFolder;

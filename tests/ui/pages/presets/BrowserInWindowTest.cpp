@@ -4,6 +4,7 @@
 #include "pages/presets/PresetBrowser.h"
 #include "pages/presets/SettingsComponent.h"
 #include "starter_library/StarterLibraryWriter.h"
+#include "support/Snapshot.h"
 #include "support/TempFolder.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 #include "window/TabbedScreen.h"
@@ -181,6 +182,15 @@ TEST_P (BrowserInWindowTest, AColourChosenOnTheColourTabShowsAtOnceInTheWindowsA
     stream.setPosition (0);
     stream.truncate();
     juce::PNGImageFormat().writeImageToStream (shot, stream);
+}
+
+TEST_P (BrowserInWindowTest, AFreshStartNamesTheStartUpPresetInTheBox)
+{
+    auto& box = *mainUI().presetBox;
+    pumpMessages (200);
+    EXPECT_EQ (box.getText(), processor->state.presetName);
+    EXPECT_NE (box.getText(), "ALL");
+    saveSnapshot (paintAtScale (mainUI(), 0.5f), "FreshStartPresetBox-" + juce::String (GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, BrowserInWindowTest, ::testing::Values (1.0, 0.5));

@@ -82,24 +82,57 @@ TEST_F (SavePageTest, SavesIntoTheChosenCategoryAndOverwritesAnExistingName)
 
 TEST_F (SavePageTest, SavedOkShowsForOneSecondRestartedByASecondSave)
 {
+    // Long enough to be read: a second was gone before the eye found it.
+    ASSERT_GE (SavePage::statusMs, 3000);
     custom().getChildFile ("Keys").createDirectory();
     auto page = makePage();
     type (*page->presetNameEditor, "One");
     page->savePreset();
     const auto first = juce::Time::getMillisecondCounterHiRes();
     EXPECT_EQ (page->statusLabel->getText(), "Saved OK!");
-    EXPECT_EQ (page->getTimerInterval(), 1000);
-    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 600; });
+    EXPECT_EQ (page->getTimerInterval(), SavePage::statusMs);
+    const auto period = (double) SavePage::statusMs;
+    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 0.6 * period; });
     page->savePreset();
     const auto second = juce::Time::getMillisecondCounterHiRes();
-    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 1200; });
-    // A timer never fires early: read less than a second after the second
+    runMessageLoopUntil ([&] { return juce::Time::getMillisecondCounterHiRes() - first >= 1.2 * period; });
+    // A timer never fires early: read less than a period after the second
     // save, the status still shows. (A loaded machine may only get here later.)
     const auto text = page->statusLabel->getText();
-    if (juce::Time::getMillisecondCounterHiRes() - second < 1000.0)
-        EXPECT_EQ (text, "Saved OK!") << "1200 ms after the first, less than 1000 after the second";
+    if (juce::Time::getMillisecondCounterHiRes() - second < period)
+        EXPECT_EQ (text, "Saved OK!") << "1.2 periods after the first, less than one after the second";
     ASSERT_TRUE (runMessageLoopUntil ([&] { return page->statusLabel->getText().isEmpty(); }));
     EXPECT_FALSE (page->isTimerRunning());
+}
+
+TEST_F (SavePageTest, AFailedSaveSaysWhyAndIsNotReported)
+{
+    custom().getChildFile ("Keys").createDirectory();
+    auto page = makePage();
+    // The preset's own file name would fit; the temporary one written first does not.
+    const auto longName = juce::String::repeatedString ("n", 240);
+    type (*page->presetNameEditor, longName);
+    page->saveButton->triggerClick();
+    pumpMessages (20);
+    EXPECT_EQ (page->statusLabel->getText(), "Not saved: the name is too long.");
+    EXPECT_FALSE (page->isTimerRunning()) << "the reason stays until the next save";
+    EXPECT_TRUE (recorder.saves.isEmpty());
+    EXPECT_NE (processor->state.presetName, longName);
+    EXPECT_TRUE (custom().getChildFile ("Keys").findChildFiles (juce::File::findFiles, false).isEmpty());
+
+    // A category that is now a file cannot be written in.
+    custom().getChildFile ("Keys").deleteRecursively();
+    ASSERT_TRUE (custom().getChildFile ("Keys").replaceWithText ("not a folder"));
+    type (*page->presetNameEditor, "Short");
+    page->savePreset();
+    EXPECT_EQ (page->statusLabel->getText(), "Not saved: cannot write in \"Keys\".");
+    EXPECT_TRUE (recorder.saves.isEmpty());
+
+    custom().getChildFile ("Keys").deleteFile();
+    custom().getChildFile ("Keys").createDirectory();
+    page->savePreset();
+    EXPECT_EQ (page->statusLabel->getText(), "Saved OK!");
+    EXPECT_EQ (recorder.saves, juce::StringArray ({ "Keys/Short" }));
 }
 
 TEST_F (SavePageTest, WithoutCustomNothingSavesUntilACategoryIsCreated)
@@ -107,6 +140,8 @@ TEST_F (SavePageTest, WithoutCustomNothingSavesUntilACategoryIsCreated)
     ASSERT_FALSE (custom().exists());
     auto page = makePage();
     EXPECT_EQ (page->categoryBox->getNumItems(), 0);
+    EXPECT_EQ (page->categoryBox->getTextWhenNothingSelected(), "Create a category above")
+        << "how to begin, not an empty list";
     type (*page->presetNameEditor, "Lead");
     page->savePreset();
     EXPECT_TRUE (recorder.saves.isEmpty());
@@ -120,6 +155,8 @@ TEST_F (SavePageTest, WithoutCustomNothingSavesUntilACategoryIsCreated)
     page->textEditorReturnKeyPressed (*page->categoryNameEditor);
     EXPECT_TRUE (custom().getChildFile ("Leads").isDirectory());
     EXPECT_EQ (page->category, "Leads");
+    EXPECT_EQ (page->categoryBox->getText(), "Leads");
+    EXPECT_EQ (page->categoryBox->getTextWhenNothingSelected(), "Select Category");
     page->createButton->triggerClick();
     pumpMessages (20);
     EXPECT_EQ (page->categoryBox->getNumItems(), 1) << "an existing folder stays";

@@ -320,6 +320,8 @@ TEST (AboutPageTest, PaintsThePanelTheTextsAndTheLogoAndCloses)
     juce::Component window;
     window.setSize (2000, 1200);
     auto page = std::make_unique<AboutPage>();
+    // The application is built with the project's version; the page shows the same.
+    EXPECT_EQ (juce::String (AboutPage::versionText), "Version " TAVORI_PROJECT_VERSION);
     EXPECT_EQ (page->getWidth(), 2000);
     EXPECT_EQ (page->closeButton->getName(), "new button");
     EXPECT_EQ (page->closeButton->getButtonText(), "X");
