@@ -205,6 +205,7 @@ TEST_F (MainWindowReportsTest, ChoosingAnExpansionShowsItsBanksInTheBrowser)
     auto& window = mainUI();
     auto& state = processor->state;
     const auto root = state.dataFolder.getChildFile ("Presets").getChildFile ("Brass");
+    state.bankName = "Keys";
     ASSERT_TRUE (root.getChildFile (state.bankName).createDirectory());
     ASSERT_TRUE (root.getChildFile ("OTHER").createDirectory());
 
@@ -216,6 +217,13 @@ TEST_F (MainWindowReportsTest, ChoosingAnExpansionShowsItsBanksInTheBrowser)
     EXPECT_EQ (window.presetBrowser->getSelectedBank(), root.getChildFile (state.bankName));
     EXPECT_EQ (window.expansionButton->getButtonText(), "Brass");
     EXPECT_TRUE (window.centerScreen->pages[2]->isVisible());
+
+    // An expansion without the playing preset's bank opens its first bank.
+    const auto strings = state.dataFolder.getChildFile ("Presets").getChildFile ("Strings");
+    ASSERT_TRUE (strings.getChildFile ("BOWED").createDirectory());
+    ASSERT_TRUE (strings.getChildFile ("PLUCKED").createDirectory());
+    window.presetSelection.expansionSelected ("Strings");
+    EXPECT_EQ (window.presetBrowser->getSelectedBank(), strings.getChildFile ("BOWED"));
 }
 
 TEST_F (MainWindowReportsTest, APresetChosenInTheBrowserRefreshesWhatBindingsDoNot)
