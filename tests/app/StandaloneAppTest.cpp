@@ -153,6 +153,13 @@ TEST_F (StandaloneAppTest, StartsQuietlyWhereNoJackServerRuns)
     juce::StringArray lines;
     lines.addLines (home.getChildFile ("app-output-1.txt").loadFileAsString());
     for (const auto& line : lines)
+    {
+#if JUCE_DEBUG
+        // A debug build of JUCE logs its own failed probe; a release build does not.
+        if (line.trim() == "Unable to connect to JACK server")
+            continue;
+#endif
         EXPECT_FALSE (line.containsIgnoreCase ("jack")) << line;
+    }
 }
 } // namespace
