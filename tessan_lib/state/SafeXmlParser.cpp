@@ -35,18 +35,9 @@ int SafeXmlParser::nestingDepth (const char* text, size_t numBytes, int limit)
             i = findToken (text, i + 2, numBytes, "?>") + 2;
         else if (rest >= 2 && text[i + 1] == '!')
         {
-            // A declaration, with any bracketed internal part.
-            int brackets = 0;
-            for (++i; i < numBytes; ++i)
-            {
-                if (text[i] == '[')
-                    ++brackets;
-                else if (text[i] == ']')
-                    --brackets;
-                else if (text[i] == '>' && brackets <= 0)
-                    break;
-            }
-            ++i;
+            // Any other declaration: step over its mark only, so that no
+            // bracket or quote in it can hide the tags that follow.
+            i += 2;
         }
         else if (rest >= 2 && text[i + 1] == '/')
         {
