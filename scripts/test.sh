@@ -39,8 +39,9 @@ if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
     # against note handling); we never run those at once, so lock-order reports
     # are switched off and the pass looks for data races.
     # The starter library's synthesis is single-threaded and very slow under
-    # ThreadSanitizer; the other two passes cover it.
-    TAVORI_TEST_EXCLUDE="Starter" TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0" \
+    # ThreadSanitizer; the other two passes cover it. tests/tsan.supp names the
+    # reports made inside the software GL driver.
+    TAVORI_TEST_EXCLUDE="Starter" TSAN_OPTIONS="halt_on_error=1 detect_deadlocks=0 suppressions=$PWD/tests/tsan.supp print_suppressions=0" \
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_FUZZ:-0}" != 1 ]; then
