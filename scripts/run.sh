@@ -10,9 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$(nproc)" --target tavori_standalone tavori_starter_library tavori_skins tavori_render
 
 # A first start gets the synthesised starter library (instruments, presets,
-# LFO shapes and samples); an existing library, the user's own included, and
-# every file already there are left alone. Without it the instrument still
-# starts, and offers to locate a library.
+# LFO shapes, samples and impulse responses); an existing library, the user's
+# own included, and every file already there are left alone. Without it the
+# instrument still starts, and offers to locate a library.
 if ! build/tools/starter_library/tavori_starter_library; then
     echo "The starter library could not be installed; starting without it." >&2
 fi

@@ -6,6 +6,8 @@
 #include "support/AudioFileContents.h"
 #include "support/TestEnvironment.h"
 
+#include "ImpulseResponseLoader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +34,47 @@ struct FileState
 using Snapshot = std::map<juce::String, FileState>;
 
 const juce::Time longAgo (2001, 0, 1, 12, 0);
+
+// Seconds for the energy to fall 60 dB: Schroeder's backward integral,
+// fitted by least squares from -5 to -35 dB.
+double measureRt60 (const float* x, int n, double sampleRate)
+{
+    std::vector<double> remaining ((size_t) n + 1, 0.0);
+    for (int i = n - 1; i >= 0; --i)
+        remaining[(size_t) i] = remaining[(size_t) i + 1] + (double) x[i] * x[i];
+    double sumT = 0.0, sumL = 0.0, sumTT = 0.0, sumTL = 0.0;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto level = 10.0 * std::log10 (remaining[(size_t) i] / remaining[0] + 1.0e-30);
+        if (level > -5.0)
+            continue;
+        if (level < -35.0)
+            break;
+        const auto t = i / sampleRate;
+        sumT += t;
+        sumL += level;
+        sumTT += t * t;
+        sumTL += t * level;
+        ++count;
+    }
+    if (count < 2)
+        return 0.0;
+    const auto slope = (count * sumTL - sumT * sumL) / (count * sumTT - sumT * sumT); // dB per second
+    return slope < 0.0 ? -60.0 / slope : 0.0;
+}
+
+double correlation (const float* a, const float* b, int begin, int end)
+{
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (int i = begin; i < end; ++i)
+    {
+        ab += (double) a[i] * b[i];
+        aa += (double) a[i] * a[i];
+        bb += (double) b[i] * b[i];
+    }
+    return ab / std::sqrt (aa * bb + 1.0e-30);
+}
 
 class StarterLibraryWriterTest : public ::testing::Test
 {
@@ -326,3 +369,60 @@ TEST_F (StarterLibraryWriterTest, AFolderInTheWayFailsBeforeTheLibraryLooksInsta
     EXPECT_FALSE (writer.getCompletionFile().exists());
 }
 } // namespace
+
+TEST_F (StarterLibraryWriterTest, ImpulseResponsesAreStereoDecayAtTheirRatesAndLoadIntoTheConvolution)
+{
+    ASSERT_EQ (writer.write (false).outcome, Outcome::installed);
+    const auto folder = data().getChildFile ("Impulse Responses");
+    juce::StringArray names;
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        names.add (file.getFileName());
+    names.sort (true);
+    EXPECT_EQ (names, juce::StringArray ({ "Concert Hall.wav", "Steel Plate.wav", "Wood Room.wav" }));
+
+    // name, RT60 bounds in seconds
+    const struct
+    {
+        const char* name;
+        double shortest, longest;
+    } spaces[] = { { "Concert Hall", 2.5, 3.0 }, { "Wood Room", 0.6, 0.9 }, { "Steel Plate", 1.5, 2.0 } };
+    juce::WavAudioFormat wav;
+    for (const auto& space : spaces)
+    {
+        SCOPED_TRACE (space.name);
+        const auto file = folder.getChildFile (juce::String (space.name) + ".wav");
+        const AudioFileContents response (file, wav);
+        ASSERT_TRUE (response.isValid());
+        EXPECT_EQ (response.sampleRate, 44100.0);
+        EXPECT_EQ (response.bitsPerSample, 24);
+        ASSERT_EQ (response.audio.getNumChannels(), 2);
+        const auto n = response.audio.getNumSamples();
+        EXPECT_NEAR (response.audio.getMagnitude (0, n), juce::Decibels::decibelsToGain (-1.0f), 1.0e-4f);
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            SCOPED_TRACE (channel);
+            const auto* x = response.audio.getReadPointer (channel);
+            const auto rt60 = measureRt60 (x, n, response.sampleRate);
+            EXPECT_GT (rt60, space.shortest);
+            EXPECT_LT (rt60, space.longest);
+            double sum = 0.0;
+            for (int i = 0; i < n; ++i)
+                sum += x[i];
+            EXPECT_LT (std::abs (sum / n), 1.0e-5) << "no DC";
+            EXPECT_LT (response.audio.getMagnitude (channel, n - 100, 100), 1.0e-4f) << "silent at the end";
+        }
+        // Past the shared direct sound the channels are two different tails.
+        EXPECT_LT (std::abs (correlation (response.audio.getReadPointer (0),
+                                          response.audio.getReadPointer (1), n / 100, n)),
+                   0.1);
+
+        // As the convolution reads it: all of it, with the decay it had.
+        ImpulseResponseLoader::Source source;
+        source.file = file;
+        const auto loaded = ImpulseResponseLoader::readResponse (source, 48000.0);
+        EXPECT_GT (loaded.getNumSamples(), 0.75 * n * 48000.0 / 44100.0);
+        const auto loadedRt60 = measureRt60 (loaded.getReadPointer (0), loaded.getNumSamples(), 48000.0);
+        EXPECT_GT (loadedRt60, space.shortest);
+        EXPECT_LT (loadedRt60, space.longest);
+    }
+}

@@ -5,6 +5,7 @@
 #include "starter_library/AtmosphereSynth.h"
 #include "starter_library/Bass808Synth.h"
 #include "starter_library/ExpansionIconArt.h"
+#include "starter_library/ImpulseResponseSynth.h"
 #include "starter_library/LfoShapes.h"
 #include "starter_library/ReleaseThumpSynth.h"
 #include "starter_library/SampleShaping.h"
@@ -105,7 +106,8 @@ StarterLibraryWriter::Report StarterLibraryWriter::write (bool force) const
               writeAudioFile (
                   data.getChildFile ("Release Samples").getChildFile (ReleaseThumpSynth::fileName), wav, 16,
                   [] { return ReleaseThumpSynth::render(); }, force, report) &&
-              writePresets (force, report) && writeExpansionIcons (force, report);
+              writeImpulseResponses (force, report) && writePresets (force, report) &&
+              writeExpansionIcons (force, report);
 
     // The probe instrument comes last, after the library-state files: until it
     // is there the library does not count as installed, so the next run
@@ -172,6 +174,18 @@ bool StarterLibraryWriter::writeLfoShapes (bool force, Report& report) const
         if (!writeAudioFile (folder.getChildFile (name), wav, 32, render, force, report))
             return false;
     }
+    return true;
+}
+
+bool StarterLibraryWriter::writeImpulseResponses (bool force, Report& report) const
+{
+    juce::WavAudioFormat wav;
+    const auto folder = getDataFolder().getChildFile ("Impulse Responses");
+    for (const auto& space : ImpulseResponseSynth::getSpaces())
+        if (!writeAudioFile (
+                folder.getChildFile (space.name + ".wav"), wav, ImpulseResponseSynth::bitsPerSample,
+                [&space] { return ImpulseResponseSynth::render (space); }, force, report))
+            return false;
     return true;
 }
 

@@ -11,6 +11,7 @@ namespace tavori::starter
 {
 // Writes the starter library into a settings root:
 //   Tavori3/LFOs/*.wav, Tavori3/Samples, Tavori3/Release Samples,
+//   Tavori3/Impulse Responses/*.wav,
 //   Tavori3/Presets/Init.tessan, Tavori3/Presets/ALL/<bank>/*.tavoriPreset,
 //   Tavori3/Expansion Icons/{ALL,CUSTOM}.tessan,
 //   Tavori3/LibraryDownloadCompleted.xml,
@@ -67,6 +68,8 @@ private:
     using Render = std::function<juce::AudioBuffer<float>()>;
 
     bool writeLfoShapes (bool force, Report& report) const;
+    // The convolution reverb's responses, listed by the impulse-response menu.
+    bool writeImpulseResponses (bool force, Report& report) const;
     // Saves the presets through a processor built on a scratch root, then
     // installs them here.
     bool writePresets (bool force, Report& report) const;

@@ -15,7 +15,8 @@ int main (int argc, char** argv)
     const tavori::tools::WriterCommandLine arguments (
         argc, argv, StarterLibraryWriter::getDefaultSettingsRoot(),
         "Usage: tavori_starter_library [--root DIR] [--force]\n"
-        "  Writes the starter instruments, presets, LFO shapes and samples into DIR\n"
+        "  Writes the starter instruments, presets, LFO shapes, samples and impulse\n"
+        "  responses into DIR\n"
         "  (default: " +
             StarterLibraryWriter::getDefaultSettingsRoot().getFullPathName() +
             ").\n"
