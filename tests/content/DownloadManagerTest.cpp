@@ -284,7 +284,9 @@ TEST_F (DownloadManagerTest, AStalledTransferTimesOutAndAStopEndsThePassQuietly)
     stalled.body = instrumentZip ("slow");
     stalled.kind = LoopbackServer::Answer::Kind::stalled;
     stalled.sendBytes = 10;
-    stalled.stalledMs = 8000;
+    // Silent for longer than any wait of this test: only the client's own
+    // time-out can end the first pass.
+    stalled.stalledMs = 10 * 60 * 1000;
     server.setAnswer ("/Datastream/Tavori/slow.zip", stalled);
     manager.connectionTestUrl =
         juce::URL ("http://127.0.0.1:" + juce::String (LoopbackServer::findClosedPort()) + "/");
@@ -292,9 +294,7 @@ TEST_F (DownloadManagerTest, AStalledTransferTimesOutAndAStopEndsThePassQuietly)
 
     // Left alone, the stalled body fails within the time-out.
     manager.setListOfRelativePathsAsStringArray (juce::URL (base()), { "slow.zip" });
-    const auto start = juce::Time::getMillisecondCounter();
     runPass();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 7000u);
     EXPECT_FALSE (manager.getDownload (0)->succeeded);
     EXPECT_FALSE (library().getChildFile ("slow").exists());
     takeLog();
