@@ -36,6 +36,12 @@ juce::Font AudioDeviceNotice::fittedFont() const
     return font;
 }
 
+void AudioDeviceNotice::resized()
+{
+    juce::Label::resized();
+    setFont (fittedFont());
+}
+
 void AudioDeviceNotice::paint (juce::Graphics& g)
 {
     const auto field = getLocalBounds().toFloat();

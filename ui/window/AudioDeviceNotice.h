@@ -14,6 +14,8 @@ public:
     AudioDeviceNotice();
 
     void paint (juce::Graphics& g) override;
+    // The label's font becomes the one it paints in.
+    void resized() override;
 
     // The largest font up to maxFontHeight in which every line fits.
     juce::Font fittedFont() const;
