@@ -391,11 +391,8 @@ juce::Image SkinArt::background (int width, int height) const
         {
             g.setColour (style.title);
             g.setFont (titleFont());
-            const bool strip = panel.bounds.getY() > 780 && panel.bounds.getY() < 900;
             // Strip titles sit after the section's switch, the others at the top left.
-            const auto titleArea =
-                strip ? juce::Rectangle<int> (panel.bounds.getX() + 108, 810, 170, 34)
-                      : juce::Rectangle<int> (panel.bounds.getX() + 16, panel.bounds.getY() + 10, 240, 34);
+            const auto titleArea = SkinLayout::titleAreaOf (panel);
             g.drawText (panel.title, titleArea, juce::Justification::centredLeft);
         }
     }
@@ -410,9 +407,8 @@ juce::Image SkinArt::background (int width, int height) const
         g.setColour (style.panelEdge);
         g.fillRect (r.getX() + textWidth + 12, r.getCentreY(), r.getWidth() - textWidth - 12, 1);
     };
-    subHeading ("ENVELOPE", { 24, 552, 352, 30 });
-    subHeading ("AMP ENVELOPE", { 1472, 458, 230, 30 });
-    subHeading ("VOICE", { 172, 970, 200, 28 });
+    for (const auto& h : SkinLayout::headings())
+        subHeading (h.text, h.bounds);
 
     // Screens behind the pages, the preset field and the wells of the keyboard.
     drawScreen (g, SkinLayout::boundsOf ("CenterScreen").toFloat());
@@ -438,8 +434,7 @@ juce::Image SkinArt::background (int width, int height) const
         if (caption.isEmpty())
             continue;
         g.setColour (style.caption);
-        const auto r = juce::Rectangle<int> (c.bounds.getCentreX() - 70, c.bounds.getBottom() + 2, 140, 24);
-        g.drawText (caption, r, juce::Justification::centred);
+        g.drawText (caption, SkinLayout::captionAreaUnder (c.bounds), juce::Justification::centred);
     }
     return image;
 }

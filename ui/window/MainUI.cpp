@@ -8,6 +8,7 @@
 #include "widgets/FavouriteStar.h"
 #include "window/AlertPresenter.h"
 #include "window/ControlTooltips.h"
+#include "window/PlainWindowArt.h"
 #include "window/PluginEditor.h"
 
 namespace
@@ -50,6 +51,10 @@ MainUI::MainUI (tessan::PluginState& s)
         *k = std::make_unique<TavoriKnob>();
         addAndMakeVisible (k->get());
     }
+
+    // Made before the first layout, so a start without a device shows it placed at once.
+    audioDeviceNotice = std::make_unique<AudioDeviceNotice>();
+    addChildComponent (audioDeviceNotice.get());
 
     statusLabel.setText (juce::translate ("Installing Library..."), juce::dontSendNotification);
     statusLabel.setJustificationType (juce::Justification::centred);
@@ -142,7 +147,7 @@ MainUI::MainUI (tessan::PluginState& s)
     addAndMakeVisible (panKnob.get());
 
     // The reverb section.
-    reverbOnButton.reset (makeToggle (juce::translate ("Reverb")));
+    reverbOnButton.reset (new tessan::ImageToggleButton());
     reverbOnButton->changeTextOnClick = true;
     addAndMakeVisible (reverbOnButton.get());
     reverbAlgorithmBox = std::make_unique<tessan::ZelComboBox> (false);
@@ -168,7 +173,7 @@ MainUI::MainUI (tessan::PluginState& s)
         c->getProperties().set ("Colour2", true);
 
     // The delay section.
-    delayOnButton.reset (makeToggle (juce::translate ("Delay")));
+    delayOnButton.reset (new tessan::ImageToggleButton());
     delayOnButton->changeTextOnClick = true;
     addAndMakeVisible (delayOnButton.get());
     for (auto* k : { &delaySpeedKnob, &delayDampingKnob, &delayModulationKnob, &delayFeedbackKnob,
@@ -187,7 +192,7 @@ MainUI::MainUI (tessan::PluginState& s)
     }
 
     // The chorus section.
-    chorusOnButton.reset (makeToggle (juce::translate ("Chorus")));
+    chorusOnButton.reset (new tessan::ImageToggleButton());
     chorusOnButton->changeTextOnClick = true;
     addAndMakeVisible (chorusOnButton.get());
     for (auto* k : { &chorusDepthKnob, &chorusMixKnob, &chorusFeedbackKnob, &chorusPredelayKnob,
@@ -341,17 +346,9 @@ MainUI::MainUI (tessan::PluginState& s)
     processor->mainWindowOpen = true;
     setWantsKeyboardFocus (true);
 
-    audioDeviceNotice = std::make_unique<juce::Label> (
-        "audioDeviceNotice",
-        juce::translate ("No audio device could be opened, so nothing can be heard. Choose one with "
-                         "Options > Audio/MIDI Settings... at the top left of this window."));
-    audioDeviceNotice->setJustificationType (juce::Justification::centred);
-    audioDeviceNotice->setFont (juce::Font (30.0f));
-    // Wrapped onto two lines rather than squeezed into one.
-    audioDeviceNotice->setMinimumHorizontalScale (1.0f);
-    audioDeviceNotice->setColour (juce::Label::backgroundColourId, juce::Colour (0xffe0b040));
-    audioDeviceNotice->setColour (juce::Label::textColourId, juce::Colours::black);
-    addChildComponent (audioDeviceNotice.get());
+    // The switches say their state; the window names each section once, beside them.
+    for (auto* b : { reverbOnButton.get(), delayOnButton.get(), chorusOnButton.get() })
+        b->setButtonText (b->getToggleState() ? "On" : "Off");
     updateAudioDeviceNotice();
 }
 
@@ -438,48 +435,16 @@ void MainUI::paint (juce::Graphics& g)
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
     expansionButton->setColour (juce::ToggleButton::textColourId,
                                 findColour (tessan::TessanDefaultLookAndFeel::mainColourId));
-    g.fillAll (juce::Colour::fromRGB (23, 23, 23));
     if (backgroundImage.isValid())
     {
+        g.fillAll (juce::Colour::fromRGB (23, 23, 23));
         // Unscaled at its own place; the clip keeps it to the dirty region.
         g.drawImageAt (backgroundImage, 0, 0);
         return;
     }
 
-    // Until the skin's background: wells behind the sections.
-    g.setColour (juce::Colour (0xff222222));
-    for (auto* c : { (juce::Component*) centerScreen.get(), (juce::Component*) filterPanel.get(),
-                     (juce::Component*) bottomScreen.get() })
-        g.fillRoundedRectangle (c->getBounds().toFloat().expanded (4.0f), 6.0f);
-    // Nothing of the background may sit under the centre screen: its pages
-    // are transparent, so it would show through them.
-    const int belowCentre = centerScreen->getBottom() + 8;
-    for (const auto& area :
-         { juce::Rectangle<int> (440, 690, 1100, 250), juce::Rectangle<int> (1560, 80, 220, 860),
-           juce::Rectangle<int> (20, 890, 400, 60) })
-        if (const auto well = area.getIntersection (centerScreen->getBounds()).isEmpty()
-                                  ? area
-                                  : area.withTop (juce::jmax (area.getY(), belowCentre));
-            !well.isEmpty())
-            g.fillRoundedRectangle (well.toFloat(), 6.0f);
-    // Each section's name beside its switch, which shows "On" or "Off".
-    g.setColour (juce::Colours::white.withAlpha (0.6f));
-    g.setFont (16.0f);
-    for (const auto& [button, caption] :
-         { std::pair (reverbOnButton.get(), "Reverb"), std::pair (delayOnButton.get(), "Delay"),
-           std::pair (chorusOnButton.get(), "Chorus") })
-        if (button != nullptr)
-            g.drawText (juce::translate (caption), button->getRight() + 8, button->getY(), 120,
-                        button->getHeight(), juce::Justification::centredLeft);
-
-    // Each knob's parameter name under it.
-    g.setFont (12.0f);
-    for (auto* c : getChildren())
-        if (auto* knob = dynamic_cast<tessan::Knob*> (c);
-            knob != nullptr && knob->isVisible() && knob->getSliderStyle() != juce::Slider::LinearBarVertical)
-            g.drawText (knob->getName(),
-                        knob->getBounds().withY (knob->getBottom() - 2).withHeight (14).expanded (12, 0),
-                        juce::Justification::centred, true);
+    // Without a skin's background, the same layout drawn plainly.
+    PlainWindowArt::paint (g, *this);
 }
 
 void MainUI::resized()
@@ -567,6 +532,9 @@ void MainUI::updateAudioDeviceNotice()
         juce::JUCEApplicationBase::isStandaloneApp() && !processor->preparedForPlayback.load();
     if (audioDeviceNotice->isVisible() == noDevice)
         return;
+    // Placed again when it shows: what lies free depends on what is visible.
+    if (noDevice)
+        skinLayout.placeAudioDeviceNotice();
     audioDeviceNotice->setVisible (noDevice);
     // Over the notice pages too: without sound nothing else matters first.
     if (noDevice)

@@ -14,6 +14,7 @@
 #include "widgets/NumberDragSlider.h"
 #include "widgets/StereoScope.h"
 #include "widgets/TavoriKnob.h"
+#include "window/AudioDeviceNotice.h"
 #include "window/BottomTabbedScreen.h"
 #include "window/ControlBindings.h"
 #include "window/DownloadAndInstallReports.h"
@@ -213,8 +214,9 @@ public:
     // The progress bar's own copy of the processor's downloadProgress, taken
     // by the timer: the bar reads a plain double on its own timer.
     double shownDownloadProgress = 0.0;
-    // Shown in the stand-alone application while no audio device runs.
-    std::unique_ptr<juce::Label> audioDeviceNotice;
+    // Shown in the stand-alone application while no audio device runs, from
+    // the first paint on.
+    std::unique_ptr<AudioDeviceNotice> audioDeviceNotice;
 
 private:
     void makeCentreTabButtons();

@@ -141,6 +141,35 @@ const std::vector<SkinLayout::Panel>& SkinLayout::panels()
     return table;
 }
 
+const std::vector<SkinLayout::Heading>& SkinLayout::headings()
+{
+    static const std::vector<Heading> table{
+        { "ENVELOPE", R (24, 552, 352, 30) },
+        { "AMP ENVELOPE", R (1472, 458, 230, 30) },
+        { "VOICE", R (172, 970, 200, 28) },
+    };
+    return table;
+}
+
+juce::Rectangle<int> SkinLayout::titleAreaOf (const Panel& panel)
+{
+    const auto& b = panel.bounds;
+    const bool strip = b.getY() > 780 && b.getY() < 900;
+    return strip ? R (b.getX() + 108, headerY, 170, headerHeight) : R (b.getX() + 16, b.getY() + 10, 240, 34);
+}
+
+juce::Rectangle<int> SkinLayout::captionAreaUnder (juce::Rectangle<int> control)
+{
+    return { control.getCentreX() - 70, control.getBottom() + 2, 140, 24 };
+}
+
+juce::Rectangle<int> SkinLayout::audioDeviceNoticeArea()
+{
+    // Right of the status text and the download bar, above the save button,
+    // left of the output gain.
+    return { 1104, 1, 612, 37 };
+}
+
 const SkinLayout::Control* SkinLayout::find (const juce::String& id)
 {
     for (const auto& c : controls())

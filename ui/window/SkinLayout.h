@@ -27,6 +27,13 @@ public:
         juce::Rectangle<int> bounds;
     };
 
+    // A heading inside a panel, drawn with a rule after it.
+    struct Heading
+    {
+        const char* text;
+        juce::Rectangle<int> bounds;
+    };
+
     static constexpr int designWidth = 1800;
     static constexpr int designHeight = 1300;
     // Ring inset and vertical offset written as "TopKnobModMargin" and
@@ -39,6 +46,15 @@ public:
     // the order of its own list of controls).
     static const std::vector<Control>& controls();
     static const std::vector<Panel>& panels();
+    static const std::vector<Heading>& headings();
+    // Where a panel's title goes: after the switch in the effect strip, at
+    // the top left elsewhere.
+    static juce::Rectangle<int> titleAreaOf (const Panel& panel);
+    // Where a control's caption goes, centred under its rectangle.
+    static juce::Rectangle<int> captionAreaUnder (juce::Rectangle<int> control);
+    // A place that no control of the table covers, along the top beside the
+    // logo, for the no-audio-device notice.
+    static juce::Rectangle<int> audioDeviceNoticeArea();
     // The table's rectangle for an ID; empty for an ID it does not hold.
     static juce::Rectangle<int> boundsOf (const juce::String& id);
     static const Control* find (const juce::String& id);

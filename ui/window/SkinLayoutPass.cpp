@@ -3,6 +3,7 @@
 #include "SkinPositions.h"
 #include "window/DownloadAndInstallReports.h"
 #include "window/MainUI.h"
+#include "window/PlainWindowArt.h"
 #include "window/PluginEditor.h"
 #include "window/SkinLayout.h"
 
@@ -166,12 +167,62 @@ void SkinLayoutPass::layOut()
                              w.chorusFeedbackKnob.get(), w.chorusLowpassKnob.get(), w.chorusMixKnob.get() });
     }
 
-    // Clear of the notice pages' close button at the top right.
-    fixed (w.audioDeviceNotice.get(), { 100, 60, 1250, 90 });
     for (juce::Component* page :
          { (juce::Component*) w.findLibraryPage.get(), (juce::Component*) w.missingInstrumentPage.get() })
         if (page != nullptr)
             page->setBounds (w.getLocalBounds());
+    placeAudioDeviceNotice();
+}
+
+void SkinLayoutPass::placeAudioDeviceNotice() const
+{
+    auto& w = window;
+    auto* notice = w.audioDeviceNotice.get();
+    if (notice == nullptr)
+        return;
+    const auto area = w.getLocalBounds();
+    juce::RectangleList<int> taken;
+    taken.add (DownloadAndInstallReports::statusLabelArea (false));
+    taken.add (DownloadAndInstallReports::statusLabelArea (true));
+    if (w.downloadProgressBar != nullptr)
+        taken.add (w.downloadProgressBar->getBounds());
+    const juce::Component* pages[] = { w.findLibraryPage.get(), w.missingInstrumentPage.get() };
+    for (auto* c : w.getChildren())
+    {
+        if (c == notice || !c->isVisible())
+            continue;
+        if (std::find (std::begin (pages), std::end (pages), c) == std::end (pages))
+        {
+            taken.add (c->getBounds());
+            continue;
+        }
+        for (auto* pageChild : c->getChildren())
+            if (pageChild->isVisible())
+                taken.add (w.getLocalArea (c, pageChild->getBounds()));
+    }
+
+    // Nor on a caption, the skin's or the plain window's.
+    for (const auto& t : PlainWindowArt::texts (w))
+        taken.add (t.area);
+
+    const auto isFree = [&] (juce::Rectangle<int> r)
+    { return area.contains (r) && !taken.intersectsRectangle (r); };
+    const auto preferred = SkinLayout::audioDeviceNoticeArea();
+    auto place = preferred;
+    if (!isFree (place))
+    {
+        // A positions file may have put controls there: the first free place, row by row.
+        place = preferred.constrainedWithin (area);
+        bool found = false;
+        for (int y = 0; !found && y + preferred.getHeight() <= area.getHeight(); y += 4)
+            for (int x = 0; !found && x + preferred.getWidth() <= area.getWidth(); x += 8)
+                if (const auto r = preferred.withPosition (x, y); isFree (r))
+                {
+                    place = r;
+                    found = true;
+                }
+    }
+    notice->setBounds (place);
 }
 
 void SkinLayoutPass::createXMLFromPositions()

@@ -33,6 +33,12 @@ public:
     // table when no positions element could be read.
     juce::Rectangle<int> positionOf (const char* id) const;
     void setRingMargin (const char* marginId, std::initializer_list<tessan::Knob*> knobs) const;
+    // The no-device notice at the table's place when nothing visible lies
+    // there (nor the status text and download bar, which come and go, nor
+    // a caption), else
+    // at the first free place from the top; it may lie on the full-window
+    // notice pages, never on their controls.
+    void placeAudioDeviceNotice() const;
 
     // Writes the current layout into the skin's "Positions.txt".
     void createXMLFromPositions();
