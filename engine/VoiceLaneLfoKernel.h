@@ -11,7 +11,8 @@ namespace
 // two vectors: the steps of SSEBandlimitedWavetableOsc::nextSamplesOfLanes in
 // the same order. The voices' updates come at different samples, so they run
 // per voice where one is due, between two steps. FOps supplies the lane-wise
-// float operations, each rounding exactly as the scalar one.
+// float operations, each rounding exactly as the scalar one, and the table
+// indices: the truncated position past the lane's offset, at most its limit.
 template <class FOps>
 struct VoiceLaneLfoKernel
 {
@@ -109,17 +110,15 @@ struct VoiceLaneLfoKernel
                 p[v] = x;
 
                 const F pos = FOps::mul (x, w[v]);
-                alignas (32) std::int32_t whole[width];
-                FOps::storeTruncated (whole, pos);
+                alignas (32) std::uint32_t index[width];
+                FOps::storeIndices (index, offset + base, limit + base, pos);
                 const F frac = FOps::sub (pos, FOps::truncated (pos));
                 alignas (32) float a[width], b[width];
+#pragma GCC unroll 8
                 for (int l = 0; l < width; ++l)
                 {
-                    auto i0 = (std::uint32_t) (offset[base + l] + whole[l]);
-                    if (i0 > limit[base + l])
-                        i0 = limit[base + l];
-                    a[l] = table[base + l][i0];
-                    b[l] = table[base + l][i0 + 1];
+                    a[l] = table[base + l][index[l]];
+                    b[l] = table[base + l][index[l] + 1];
                 }
                 const F av = FOps::load (a);
                 const F value = FOps::add (av, FOps::mul (FOps::sub (FOps::load (b), av), frac));
@@ -130,8 +129,14 @@ struct VoiceLaneLfoKernel
 
                 alignas (32) float out[width];
                 FOps::store (out, s[v]);
-                for (int l = 0; l < width; ++l)
-                    if (base + l < activeLanes)
+                if (base + width <= activeLanes)
+                {
+#pragma GCC unroll 8
+                    for (int l = 0; l < width; ++l)
+                        output[base + l][i] = out[l];
+                }
+                else
+                    for (int l = 0; base + l < activeLanes; ++l)
                         output[base + l][i] = out[l];
             }
         }

@@ -111,7 +111,12 @@ struct ScalarFloatOps
     static bool all (M m) noexcept { return m; }
     static F select (M m, F a, F b) noexcept { return m ? a : b; }
     static F keep (M m, F a) noexcept { return m ? a : 0.0f; }
-    static void storeTruncated (std::int32_t* p, F v) noexcept { p[0] = (std::int32_t) v; }
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
+    {
+        const auto i = (std::uint32_t) (offset[0] + (std::int32_t) pos);
+        index[0] = i > limit[0] ? limit[0] : i;
+    }
     static F truncated (F v) noexcept { return (float) (std::int32_t) v; }
 };
 
@@ -135,9 +140,15 @@ struct Sse2FloatOps
     static bool all (M m) noexcept { return _mm_movemask_ps (m) == 0xf; }
     static F select (M m, F a, F b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
     static F keep (M m, F a) noexcept { return _mm_and_ps (m, a); }
-    static void storeTruncated (std::int32_t* p, F v) noexcept
+    // SSE2 has no unsigned minimum: the limit is taken lane by lane.
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
     {
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), _mm_cvttps_epi32 (v));
+        const __m128i i = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (offset)),
+                                         _mm_cvttps_epi32 (pos));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index), i);
+        for (int l = 0; l < width; ++l)
+            index[l] = index[l] > limit[l] ? limit[l] : index[l];
     }
     static F truncated (F v) noexcept { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (v)); }
 };

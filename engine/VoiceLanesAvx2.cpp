@@ -88,9 +88,14 @@ struct Avx2FloatOps
     static bool all (M m) noexcept { return _mm256_movemask_ps (m) == 0xff; }
     static F select (M m, F a, F b) noexcept { return _mm256_blendv_ps (b, a, m); }
     static F keep (M m, F a) noexcept { return _mm256_and_ps (m, a); }
-    static void storeTruncated (std::int32_t* p, F v) noexcept
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
     {
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), _mm256_cvttps_epi32 (v));
+        const __m256i i = _mm256_add_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (offset)),
+                                            _mm256_cvttps_epi32 (pos));
+        _mm256_storeu_si256 (
+            reinterpret_cast<__m256i*> (index),
+            _mm256_min_epu32 (i, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (limit))));
     }
     static F truncated (F v) noexcept { return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (v)); }
 };
