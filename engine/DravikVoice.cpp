@@ -890,12 +890,23 @@ void DravikVoice::renderVoices (DravikVoice* const* voices, int numVoices, juce:
     jassert (numVoices <= maxBatch);
     numVoices = juce::jmin (numVoices, maxBatch);
     bool rendering[maxBatch];
+    DravikVoice* withLfos[maxBatch];
+    int numWithLfos = 0;
+    for (int k = 0; k < numVoices; ++k)
+    {
+        rendering[k] = voices[k]->renderUpToLfos (output, startSample, numSamples);
+        if (rendering[k] && voices[k]->stage.lfosRun)
+            withLfos[numWithLfos++] = voices[k];
+    }
+    renderLfos (withLfos, numWithLfos);
     DravikVoice* filtered[maxBatch];
     int numFiltered = 0;
     for (int k = 0; k < numVoices; ++k)
     {
-        rendering[k] = voices[k]->renderUpToFilter (output, startSample, numSamples);
-        if (rendering[k] && voices[k]->filter.filterType != Filter::off)
+        if (!rendering[k])
+            continue;
+        voices[k]->renderUpToFilter();
+        if (voices[k]->filter.filterType != Filter::off)
             filtered[numFiltered++] = voices[k];
     }
     renderFilters (filtered, numFiltered);
@@ -911,7 +922,7 @@ void DravikVoice::renderNextBlock (juce::AudioBuffer<float>& output, int startSa
     renderVoices (&self, 1, output, startSample, numSamples);
 }
 
-bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+bool DravikVoice::renderUpToLfos (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     auto& matrixState = *state->matrixState;
     const int firstGlobal = matrixState.firstGlobalDestination;
@@ -991,7 +1002,9 @@ bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startS
                 buffer[i] = envelope->process();
     }
 
-    // 5. LFOs, with their destinations summed per sample so one can modulate the other.
+    // 5. LFOs, with their destinations summed per sample so one can modulate the other
+    // (renderLfos steps them).
+    stage = { s, e, false, false, lfosRun, { relaxed (lfoRetrigger[0]), relaxed (lfoRetrigger[1]) } };
     if (lfosRun)
     {
         const float* speed1 = destination (destLfo1Speed);
@@ -999,11 +1012,9 @@ bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startS
         float* level1 = destination (destLfo1Level);
         float* level2 = destination (destLfo2Level);
         float* lfoBuffers[2] = { lfo1Buffer, lfo2Buffer };
-        bool retrigger[2];
-        LfoRowSum::Lfo lfos[2];
+        auto& lfos = lfoPassLfos;
         for (int k = 0; k < 2; ++k)
         {
-            retrigger[k] = relaxed (lfoRetrigger[k]);
             lfos[k].output = lfoBuffers[k];
             lfos[k].oscillatorMode = relaxed (lfoOscillatorMode[k]);
             lfos[k].octave = relaxed (lfoOctave[k]);
@@ -1015,7 +1026,7 @@ bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startS
         lfos[1].levelScale = lfo2LevelModulated ? level2 : nullptr;
 
         // The rows summed per sample, resolved once for the block, in row order.
-        LfoRowSum lfoRowSum;
+        lfoRowSum.clearRows();
         for (auto* row : modulationMatrix->connections)
         {
             if (!row->enabled || !modulationMatrix->isLfoDestination (row->dest))
@@ -1026,14 +1037,59 @@ bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startS
                 continue;
             lfoRowSum.addRow (d, src, row->modAmt, row->dest);
         }
-        lfoRowSum.render (lfoOscillator, lfos, pitchBuffer, s, e, matrixState.destinationValues);
-
-        // A free-running LFO is the synthesiser's shared one.
-        const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
-        for (int k = 0; k < 2; ++k)
-            if (!retrigger[k] && shared[k] != nullptr)
-                juce::FloatVectorOperations::copy (lfoBuffers[k] + s, shared[k] + s, n);
     }
+    return true;
+}
+
+void DravikVoice::beginLfoPass (VoiceLanes::LfoLane& lane)
+{
+    lfoRowSum.beginLanes (lfoOscillator, lfoPassLfos, pitchBuffer, stage.start, stage.end, lane);
+}
+
+void DravikVoice::endLfoPass (const VoiceLanes::LfoLane& lane)
+{
+    lfoRowSum.endLanes (lane, state->matrixState->destinationValues);
+
+    // A free-running LFO is the synthesiser's shared one.
+    const float* shared[2] = { synthLfo1Buffer, synthLfo2Buffer };
+    float* lfoBuffers[2] = { lfo1Buffer, lfo2Buffer };
+    const int s = stage.start;
+    for (int k = 0; k < 2; ++k)
+        if (!stage.retrigger[k] && shared[k] != nullptr)
+            juce::FloatVectorOperations::copy (lfoBuffers[k] + s, shared[k] + s, stage.end - s);
+}
+
+void DravikVoice::renderLfos (DravikVoice* const* voices, int numVoices)
+{
+    if (numVoices <= 0)
+        return;
+    const int s = voices[0]->stage.start;
+    const int e = voices[0]->stage.end;
+    const int group = VoiceLanes::groupSize (VoiceLanes::path());
+    VoiceLanes::LfoLane lanes[VoiceLanes::maxGroup];
+    for (int first = 0; first < numVoices; first += group)
+    {
+        const int count = juce::jmin (group, numVoices - first);
+        for (int k = 0; k < count; ++k)
+            voices[first + k]->beginLfoPass (lanes[k]);
+        VoiceLanes::renderLfos (lanes, count, s, e);
+        for (int k = 0; k < count; ++k)
+            voices[first + k]->endLfoPass (lanes[k]);
+    }
+}
+
+void DravikVoice::renderUpToFilter()
+{
+    auto& matrixState = *state->matrixState;
+    const int firstGlobal = matrixState.firstGlobalDestination;
+    const int s = stage.start;
+    const int e = stage.end;
+    const int n = e - s;
+    const auto isVoiceBlockDestination = [&] (int dest)
+    {
+        return dest < firstGlobal || dest == modulationMatrix->pitchDestination ||
+               dest == modulationMatrix->volumeDestination;
+    };
 
     // 6. Block-wise modulation.
     for (auto* row : modulationMatrix->connections)
@@ -1072,8 +1128,8 @@ bool DravikVoice::renderUpToFilter (juce::AudioBuffer<float>& output, int startS
         juce::FloatVectorOperations::add (mixRight + s, input + s, n);
     }
 
-    stage = { s, e, layerOn, bypass };
-    return true;
+    stage.layerOn = layerOn;
+    stage.bypass = bypass;
 }
 
 void DravikVoice::renderAfterFilter (juce::AudioBuffer<float>& output)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExpressionSlot.h"
+#include "LfoRowSum.h"
 #include "SSEBandlimitedWavetableOsc.h"
 #include "VoiceLanes.h"
 #include "Wave.h"
@@ -214,10 +215,17 @@ private:
                              bool synthSmoothing);
     void startPlayer (WavePlayer& player, Wave& wave, bool isInstrument, bool keepNote, bool reverseStep,
                       int reverseStepStart);
-    // The block's stages before and after the filter; the first returns
-    // false when the block renders nothing (and the second is not run).
-    bool renderUpToFilter (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    // The block's stages before the LFOs, from them to the filter, and after
+    // it; the first returns false when the block renders nothing (and the
+    // others are not run).
+    bool renderUpToLfos (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    void renderUpToFilter();
     void renderAfterFilter (juce::AudioBuffer<float>& output);
+    // The LFOs of voices that rendered up to them in one sub-block, side by
+    // side in SIMD lanes (VoiceLanes::renderLfos); one voice's part of it.
+    static void renderLfos (DravikVoice* const* voices, int numVoices);
+    void beginLfoPass (VoiceLanes::LfoLane& lane);
+    void endLfoPass (const VoiceLanes::LfoLane& lane);
     // The filters of voices that rendered up to their filter in one sub-block.
     static void renderFilters (DravikVoice* const* voices, int numVoices);
     // One voice's part of the filter pass: its per-sample cutoff pitch and
@@ -245,12 +253,17 @@ private:
     juce::uint32 appliedLfoPhaseVersion[2] = { 0, 0 };
     std::atomic<bool> modWheelPending{ false };
 
-    // Carried from renderUpToFilter to renderAfterFilter.
+    // Carried from renderUpToLfos to renderAfterFilter.
     struct Stage
     {
         int start = 0, end = 0;
         bool layerOn = false, bypass = false;
+        bool lfosRun = false;
+        bool retrigger[2] = {};
     } stage;
+    // The LFO pass of the block, set up by renderUpToLfos.
+    LfoRowSum lfoRowSum;
+    LfoRowSum::Lfo lfoPassLfos[2];
     // The filter pass's settings for the block, taken at its start.
     struct FilterPass
     {

@@ -47,6 +47,13 @@ public:
     template <int firstLane, int laneCount>
     forcedinline void nextSamplesOfLanes() noexcept;
     inline void endBlock() noexcept;
+    // Within a block: what nextSamplesOfLanes() does to a lane when the
+    // counter is 0 (its increment and table from its pitch), and the table
+    // storage, wrap length and read limit it steps over.
+    forcedinline void updateLane (int lane) noexcept;
+    const float* blockTable (int lane) const noexcept { return blockStorage[lane]->data; }
+    float blockWrapLength (int lane) const noexcept { return blockWrap[lane]; }
+    juce::uint32 blockReadLimit (int lane) const noexcept { return blockLimit[lane]; }
 
     std::atomic<bool> running{ true };
     juce::int32 indexLimit = 0;
@@ -127,6 +134,15 @@ inline void SSEBandlimitedWavetableOsc::endBlock() noexcept
     reader.endRead();
 }
 
+forcedinline void SSEBandlimitedWavetableOsc::updateLane (int l) noexcept
+{
+    const float base = 440.0f / oscSampleRate;
+    increment[l] = base * pitchToRatio (pitch[l]);
+    // Table n was built for note 24 + 2n; the last one serves every pitch above it.
+    const auto number = (juce::int32) (std::fmin (std::fmax (pitch[l] - 12.0f, 0.0f), 107.0f) * 0.5f);
+    tableOffset[l] = std::min (number, blockStorage[l]->tables - 1) * blockStorage[l]->stride;
+}
+
 template <int firstLane, int laneCount>
 forcedinline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
 {
@@ -135,16 +151,8 @@ forcedinline void SSEBandlimitedWavetableOsc::nextSamplesOfLanes() noexcept
     const tessan::Wavetable::Storage* const* storage = blockStorage;
 
     if (updateCounter == 0)
-    {
-        const float base = 440.0f / oscSampleRate;
         for (int l = firstLane; l < endLane; ++l)
-        {
-            increment[l] = base * pitchToRatio (pitch[l]);
-            // Table n was built for note 24 + 2n; the last one serves every pitch above it.
-            const auto number = (juce::int32) (std::fmin (std::fmax (pitch[l] - 12.0f, 0.0f), 107.0f) * 0.5f);
-            tableOffset[l] = std::min (number, storage[l]->tables - 1) * storage[l]->stride;
-        }
-    }
+            updateLane (l);
     updateCounter = updateCounter >= 32 ? 0 : updateCounter + 1;
 
     alignas (16) float value[numLanes];

@@ -1,6 +1,7 @@
 #include "VoiceLanes.h"
 
 #include "VoiceLaneFilterKernel.h"
+#include "VoiceLaneLfoKernel.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -88,6 +89,68 @@ struct Sse2Ops
     {
         return _mm_castsi128_pd (_mm_unpacklo_epi32 (_mm_setzero_si128(), _mm_cvttpd_epi32 (x)));
     }
+};
+
+// The LFO stage's float operations, one lane.
+struct ScalarFloatOps
+{
+    using F = float;
+    using M = bool;
+    static constexpr int width = 1;
+
+    static F set (float v) noexcept { return v; }
+    static F load (const float* p) noexcept { return p[0]; }
+    static void store (float* p, F v) noexcept { p[0] = v; }
+    static F add (F a, F b) noexcept { return a + b; }
+    static F sub (F a, F b) noexcept { return a - b; }
+    static F mul (F a, F b) noexcept { return a * b; }
+    static M greater (F a, F b) noexcept { return a > b; }
+    static M less (F a, F b) noexcept { return a < b; }
+    static M greaterOrEqual (F a, F b) noexcept { return a >= b; }
+    static M both (M a, M b) noexcept { return a && b; }
+    static bool all (M m) noexcept { return m; }
+    static F select (M m, F a, F b) noexcept { return m ? a : b; }
+    static F keep (M m, F a) noexcept { return m ? a : 0.0f; }
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
+    {
+        const auto i = (std::uint32_t) (offset[0] + (std::int32_t) pos);
+        index[0] = i > limit[0] ? limit[0] : i;
+    }
+    static F truncated (F v) noexcept { return (float) (std::int32_t) v; }
+};
+
+// Four lanes per vector.
+struct Sse2FloatOps
+{
+    using F = __m128;
+    using M = __m128;
+    static constexpr int width = 4;
+
+    static F set (float v) noexcept { return _mm_set1_ps (v); }
+    static F load (const float* p) noexcept { return _mm_loadu_ps (p); }
+    static void store (float* p, F v) noexcept { _mm_storeu_ps (p, v); }
+    static F add (F a, F b) noexcept { return _mm_add_ps (a, b); }
+    static F sub (F a, F b) noexcept { return _mm_sub_ps (a, b); }
+    static F mul (F a, F b) noexcept { return _mm_mul_ps (a, b); }
+    static M greater (F a, F b) noexcept { return _mm_cmpgt_ps (a, b); }
+    static M less (F a, F b) noexcept { return _mm_cmplt_ps (a, b); }
+    static M greaterOrEqual (F a, F b) noexcept { return _mm_cmpge_ps (a, b); }
+    static M both (M a, M b) noexcept { return _mm_and_ps (a, b); }
+    static bool all (M m) noexcept { return _mm_movemask_ps (m) == 0xf; }
+    static F select (M m, F a, F b) noexcept { return _mm_or_ps (_mm_and_ps (m, a), _mm_andnot_ps (m, b)); }
+    static F keep (M m, F a) noexcept { return _mm_and_ps (m, a); }
+    // SSE2 has no unsigned minimum: the limit is taken lane by lane.
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
+    {
+        const __m128i i = _mm_add_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (offset)),
+                                         _mm_cvttps_epi32 (pos));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (index), i);
+        for (int l = 0; l < width; ++l)
+            index[l] = index[l] > limit[l] ? limit[l] : index[l];
+    }
+    static F truncated (F v) noexcept { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (v)); }
 };
 
 VoiceLanes::Path pathFromEnvironment (VoiceLanes::Path widest)
@@ -183,4 +246,39 @@ void VoiceLanes::renderFiltersSse2 (const FilterLane* lanes, int numLanes, int c
     constexpr int group = VoiceLaneFilterKernel<Sse2Ops>::lanesPerGroup;
     for (int k = 0; k < numLanes; k += group)
         VoiceLaneFilterKernel<Sse2Ops>::run (lanes + k, numLanes - k < group ? numLanes - k : group, count);
+}
+
+void VoiceLanes::renderLfos (LfoLane* lanes, int numLanes, int first, int end) noexcept
+{
+    if (numLanes <= 0 || end <= first)
+        return;
+    switch (path())
+    {
+        case scalar:
+            renderLfosScalar (lanes, numLanes, first, end);
+            break;
+        case sse2:
+            renderLfosSse2 (lanes, numLanes, first, end);
+            break;
+        default:
+            renderLfosAvx2 (lanes, numLanes, first, end);
+            break;
+    }
+}
+
+void VoiceLanes::renderLfosScalar (LfoLane* lanes, int numLanes, int first, int end) noexcept
+{
+    // One voice at a time: its two LFOs are the kernel's two one-lane vectors.
+    static_assert (VoiceLaneLfoKernel<ScalarFloatOps>::voicesPerGroup == 1);
+    for (int k = 0; k < numLanes; ++k)
+        VoiceLaneLfoKernel<ScalarFloatOps>::run (lanes + k, 1, first, end);
+}
+
+void VoiceLanes::renderLfosSse2 (LfoLane* lanes, int numLanes, int first, int end) noexcept
+{
+    constexpr int group = VoiceLaneLfoKernel<Sse2FloatOps>::voicesPerGroup;
+    static_assert (group == VoiceLaneFilterKernel<Sse2Ops>::lanesPerGroup);
+    for (int k = 0; k < numLanes; k += group)
+        VoiceLaneLfoKernel<Sse2FloatOps>::run (lanes + k, numLanes - k < group ? numLanes - k : group, first,
+                                               end);
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-// The voices' filter stage, side by side in SIMD lanes: each lane runs one
+// The voices' filter and LFO stages, side by side in SIMD lanes: each lane runs one
 // voice's state-variable filter (its coefficients from its cutoff pitch and
 // damping, then the recurrence) with the same IEEE operations in the same
 // order as the voice alone, so every path gives the same bits. Lanes past the
@@ -43,6 +43,31 @@ public:
         int type = 1;                 // DravikVoice::Filter::Type, not off
     };
 
+    // One voice's two LFOs (wavetable lanes) for a block: each sample steps
+    // the phase, reads the table and smooths the output as
+    // SSEBandlimitedWavetableOsc::nextSamplesOfLanes does. At nextUpdate the
+    // voice's update takes the new increments and table offsets (and the
+    // outputs of every sample before it are written); the next comes 33
+    // samples on.
+    struct LfoLane
+    {
+        float* output[2] = {};       // by sample index, unscaled
+        const float* table[2] = {};  // the block's table storage
+        float wrap[2] = {};          // the phase's span in table samples
+        std::uint32_t limit[2] = {}; // the highest first read index
+        std::int32_t offset[2] = {}; // the table in use, from its pitch
+        float phase[2] = {};
+        float increment[2] = {};
+        float smoothed[2] = {};
+        float bipolar[2] = {};
+        float gain[2] = {};
+        float smoothing[2] = {};
+        int nextUpdate = 0;
+        void (*update) (void* owner, int sample, LfoLane& lane) = nullptr;
+        void* owner = nullptr;
+    };
+    static constexpr int lfoUpdateInterval = 33;
+
     // The widest path this processor runs.
     static Path widest() noexcept;
     static Path path() noexcept;
@@ -56,9 +81,15 @@ public:
     // Filters count (<= chunk) samples of numLanes (<= groupSize) voices.
     static void renderFilters (const FilterLane* lanes, int numLanes, int count) noexcept;
 
+    // Steps samples first .. end - 1 of numLanes (<= groupSize) voices' LFOs.
+    static void renderLfos (LfoLane* lanes, int numLanes, int first, int end) noexcept;
+
     // The per-path renderers behind renderFilters (the AVX2 one only where
     // the processor has it).
     static void renderFiltersScalar (const FilterLane* lanes, int numLanes, int count) noexcept;
     static void renderFiltersSse2 (const FilterLane* lanes, int numLanes, int count) noexcept;
     static void renderFiltersAvx2 (const FilterLane* lanes, int numLanes, int count) noexcept;
+    static void renderLfosScalar (LfoLane* lanes, int numLanes, int first, int end) noexcept;
+    static void renderLfosSse2 (LfoLane* lanes, int numLanes, int first, int end) noexcept;
+    static void renderLfosAvx2 (LfoLane* lanes, int numLanes, int first, int end) noexcept;
 };

@@ -5,6 +5,7 @@
 #include "VoiceLanes.h"
 
 #include "VoiceLaneFilterKernel.h"
+#include "VoiceLaneLfoKernel.h"
 
 #include <immintrin.h>
 
@@ -66,6 +67,38 @@ struct Avx2Ops
         return _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_cvtepu32_epi64 (_mm256_cvttpd_epi32 (x)), 32));
     }
 };
+
+// Eight lanes per vector.
+struct Avx2FloatOps
+{
+    using F = __m256;
+    using M = __m256;
+    static constexpr int width = 8;
+
+    static F set (float v) noexcept { return _mm256_set1_ps (v); }
+    static F load (const float* p) noexcept { return _mm256_loadu_ps (p); }
+    static void store (float* p, F v) noexcept { _mm256_storeu_ps (p, v); }
+    static F add (F a, F b) noexcept { return _mm256_add_ps (a, b); }
+    static F sub (F a, F b) noexcept { return _mm256_sub_ps (a, b); }
+    static F mul (F a, F b) noexcept { return _mm256_mul_ps (a, b); }
+    static M greater (F a, F b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GT_OQ); }
+    static M less (F a, F b) noexcept { return _mm256_cmp_ps (a, b, _CMP_LT_OQ); }
+    static M greaterOrEqual (F a, F b) noexcept { return _mm256_cmp_ps (a, b, _CMP_GE_OQ); }
+    static M both (M a, M b) noexcept { return _mm256_and_ps (a, b); }
+    static bool all (M m) noexcept { return _mm256_movemask_ps (m) == 0xff; }
+    static F select (M m, F a, F b) noexcept { return _mm256_blendv_ps (b, a, m); }
+    static F keep (M m, F a) noexcept { return _mm256_and_ps (m, a); }
+    static void storeIndices (std::uint32_t* index, const std::int32_t* offset, const std::uint32_t* limit,
+                              F pos) noexcept
+    {
+        const __m256i i = _mm256_add_epi32 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (offset)),
+                                            _mm256_cvttps_epi32 (pos));
+        _mm256_storeu_si256 (
+            reinterpret_cast<__m256i*> (index),
+            _mm256_min_epu32 (i, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (limit))));
+    }
+    static F truncated (F v) noexcept { return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (v)); }
+};
 } // namespace
 
 void VoiceLanes::renderFiltersAvx2 (const FilterLane* lanes, int numLanes, int count) noexcept
@@ -74,4 +107,13 @@ void VoiceLanes::renderFiltersAvx2 (const FilterLane* lanes, int numLanes, int c
     static_assert (group == maxGroup);
     for (int k = 0; k < numLanes; k += group)
         VoiceLaneFilterKernel<Avx2Ops>::run (lanes + k, numLanes - k < group ? numLanes - k : group, count);
+}
+
+void VoiceLanes::renderLfosAvx2 (LfoLane* lanes, int numLanes, int first, int end) noexcept
+{
+    constexpr int group = VoiceLaneLfoKernel<Avx2FloatOps>::voicesPerGroup;
+    static_assert (group == maxGroup);
+    for (int k = 0; k < numLanes; k += group)
+        VoiceLaneLfoKernel<Avx2FloatOps>::run (lanes + k, numLanes - k < group ? numLanes - k : group, first,
+                                               end);
 }
