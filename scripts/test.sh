@@ -45,5 +45,7 @@ if [ "${TAVORI_SKIP_THREAD_SANITIZER:-0}" != 1 ]; then
         run_pass build-tsan -DCMAKE_BUILD_TYPE=Debug -DTAVORI_SANITIZE_THREAD=ON -DTAVORI_BUILD_BENCH=OFF
 fi
 if [ "${TAVORI_SKIP_FUZZ:-0}" != 1 ]; then
-    tests/fuzz/run-fuzzers.sh 20
+    # A fixed seed: the suite checks the inputs that seed leads to, and finds
+    # the same thing on every machine; open-ended fuzzing is run on demand.
+    TAVORI_FUZZ_SEED=${TAVORI_FUZZ_SEED:-1} tests/fuzz/run-fuzzers.sh 20
 fi

@@ -13,63 +13,246 @@ size_t findToken (const char* text, size_t from, size_t end, const char* token)
             return i;
     return end;
 }
-} // namespace
 
-int SafeXmlParser::nestingDepth (const char* text, size_t numBytes, int limit)
+// JUCE's name characters below 128; any other byte ends a name here, and what
+// follows is then refused, so no name reads longer here than in JUCE.
+bool isNameChar (char c)
 {
-    int depth = 0, deepest = 0;
-    size_t i = 0;
-    while (i < numBytes && deepest <= limit)
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.';
+}
+
+bool isSpace (char c)
+{
+    return c == ' ' || (c >= 9 && c <= 13);
+}
+
+// JUCE matches XML's entity names in any case.
+bool equalsIgnoringCase (const char* text, const char* lowerName, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (unsigned char) text[i]) !=
+            (juce::juce_wchar) lowerName[i])
+            return false;
+    return true;
+}
+
+bool isHexDigit (char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+class StructureScan
+{
+public:
+    StructureScan (const char* t, size_t n, int l)
+        : text (t)
+        , size (n)
+        , limit (l)
     {
-        if (text[i] != '<')
+    }
+
+    SafeXmlParser::Structure run()
+    {
+        if (!skipPrologue())
+            return result; // JUCE finds no root either
+        while (pos < size && result.problem.isEmpty() && result.depth <= limit)
         {
-            ++i;
-            continue;
-        }
-        const auto rest = numBytes - i;
-        if (rest >= 4 && memcmp (text + i, "<!--", 4) == 0)
-            i = findToken (text, i + 4, numBytes, "-->") + 3;
-        else if (rest >= 9 && memcmp (text + i, "<![CDATA[", 9) == 0)
-            i = findToken (text, i + 9, numBytes, "]]>") + 3;
-        else if (rest >= 2 && text[i + 1] == '?')
-            i = findToken (text, i + 2, numBytes, "?>") + 2;
-        else if (rest >= 2 && text[i + 1] == '!')
-        {
-            // Any other declaration: step over its mark only, so that no
-            // bracket or quote in it can hide the tags that follow.
-            i += 2;
-        }
-        else if (rest >= 2 && text[i + 1] == '/')
-        {
-            depth = juce::jmax (0, depth - 1);
-            i = findToken (text, i + 2, numBytes, ">") + 1;
-        }
-        else
-        {
-            // A start tag: up to its '>' outside quotes; "/>" closes it at once.
-            char quote = 0;
-            char last = 0;
-            for (++i; i < numBytes; ++i)
+            const auto c = text[pos];
+            if (c == '&')
+                entity();
+            else if (c != '<')
+                ++pos;
+            else if (startsWith ("<!--"))
+                pos = findToken (text, pos + 4, size, "-->") + 3;
+            else if (startsWith ("<![CDATA["))
+                pos = findToken (text, pos + 9, size, "]]>") + 3;
+            else if (startsWith ("<?"))
+                pos = findToken (text, pos + 2, size, "?>") + 2;
+            else if (startsWith ("<!"))
+                refuse ("a declaration among the elements");
+            else if (startsWith ("</"))
             {
-                const auto c = text[i];
-                if (quote != 0)
-                {
-                    if (c == quote)
-                        quote = 0;
-                }
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
+                // At the root's place JUCE reads no element at all; a closed
+                // root ends its reading.
+                pos = findToken (text, pos + 2, size, ">") + 1;
+                if (depth == 0 || --depth == 0)
                     break;
-                if (!juce::CharacterFunctions::isWhitespace (c))
-                    last = c;
             }
-            ++i;
-            if (last != '/')
-                deepest = juce::jmax (deepest, ++depth);
+            else if (startTag() && depth == 0)
+                break; // an empty root
+        }
+        return result;
+    }
+
+private:
+    bool startsWith (const char* token) const
+    {
+        const auto n = strlen (token);
+        return pos + n <= size && memcmp (text + pos, token, n) == 0;
+    }
+
+    // Where the text ends, JUCE has nothing more to read either: it then
+    // parses and names the fault itself.
+    void refuse (const char* why)
+    {
+        if (pos < size)
+            result.problem = why;
+    }
+
+    // Whitespace, comments and processing instructions, one DOCTYPE counted
+    // bracket by bracket as JUCE skips it, and then the root's '<'.
+    bool skipPrologue()
+    {
+        bool doctypeSeen = false;
+        while (pos < size)
+        {
+            // Bytes of 128 and above are taken as the space they might be to
+            // JUCE, so that no root it would read is missed.
+            if (isSpace (text[pos]) || (unsigned char) text[pos] >= 0x80)
+                ++pos;
+            else if (startsWith ("<!--"))
+                pos = findToken (text, pos + 4, size, "-->") + 3;
+            else if (startsWith ("<?"))
+                pos = findToken (text, pos + 2, size, "?>") + 2;
+            else if (!doctypeSeen && startsWith ("<!DOCTYPE"))
+            {
+                doctypeSeen = true;
+                pos += 9;
+                for (int open = 1; open > 0; ++pos)
+                {
+                    if (pos >= size)
+                        return false;
+                    if (text[pos] == '<')
+                        ++open;
+                    else if (text[pos] == '>')
+                        --open;
+                }
+            }
+            else
+                return text[pos] == '<';
+        }
+        return false;
+    }
+
+    // At '&': XML's five names or a character number, as JUCE reads them.
+    // JUCE takes any other name up to the next ';' anywhere in the text, and
+    // parses it as elements when it starts with '<'.
+    void entity()
+    {
+        ++pos;
+        for (const char* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+        {
+            const auto n = strlen (name);
+            if (pos + n <= size && equalsIgnoringCase (text + pos, name, n))
+            {
+                pos += n;
+                return;
+            }
+        }
+        if (pos < size && text[pos] == '#')
+        {
+            ++pos;
+            const bool hex = pos < size && (text[pos] == 'x' || text[pos] == 'X');
+            if (hex)
+                ++pos;
+            const auto first = pos;
+            while (pos < size && (hex ? isHexDigit (text[pos]) : (text[pos] >= '0' && text[pos] <= '9')))
+                ++pos;
+            const auto digits = pos - first;
+            if (digits > 0 && digits <= (hex ? 8u : 12u) && pos < size && text[pos] == ';')
+            {
+                ++pos;
+                return;
+            }
+        }
+        refuse ("an entity that is not one of XML's own");
+    }
+
+    void skipSpace()
+    {
+        while (pos < size && isSpace (text[pos]))
+            ++pos;
+    }
+
+    // At '<' of a start tag: its name, then name="value" pairs, then '>' or
+    // "/>". Returns whether the tag closed itself.
+    bool startTag()
+    {
+        ++pos;
+        const auto nameStart = pos;
+        while (pos < size && isNameChar (text[pos]))
+            ++pos;
+        if (pos == nameStart)
+        {
+            refuse ("a tag without a name");
+            return false;
+        }
+        for (;;)
+        {
+            skipSpace();
+            if (startsWith ("/>"))
+            {
+                pos += 2;
+                return true;
+            }
+            if (pos < size && text[pos] == '>')
+            {
+                ++pos;
+                result.depth = juce::jmax (result.depth, ++depth);
+                return false;
+            }
+            if (pos >= size || !isNameChar (text[pos]))
+            {
+                refuse ("a malformed tag");
+                return false;
+            }
+            while (pos < size && isNameChar (text[pos]))
+                ++pos;
+            skipSpace();
+            if (pos >= size || text[pos] != '=')
+            {
+                refuse ("an attribute without a value");
+                return false;
+            }
+            ++pos;
+            skipSpace();
+            const auto quote = pos < size ? text[pos] : 0;
+            if (quote != '"' && quote != '\'')
+            {
+                refuse ("an attribute value without quotes");
+                return false;
+            }
+            for (++pos; pos < size && text[pos] != quote && result.problem.isEmpty();)
+            {
+                if (text[pos] == '&')
+                    entity();
+                else
+                    ++pos;
+            }
+            if (result.problem.isNotEmpty())
+                return false;
+            if (pos >= size)
+            {
+                refuse ("an attribute value without its closing quote");
+                return false;
+            }
+            ++pos;
         }
     }
-    return deepest;
+
+    const char* text;
+    size_t size;
+    int limit;
+    size_t pos = 0;
+    int depth = 0;
+    SafeXmlParser::Structure result;
+};
+} // namespace
+
+SafeXmlParser::Structure SafeXmlParser::scanStructure (const char* text, size_t numBytes, int limit)
+{
+    return StructureScan (text, numBytes, limit).run();
 }
 
 SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes, juce::int64 maxBytes)
@@ -111,7 +294,13 @@ SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes, j
         text = juce::String::fromUTF8 (chars, length);
     }
 
-    if (nestingDepth (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth) > maxDepth)
+    const auto structure = scanStructure (text.toRawUTF8(), text.getNumBytesAsUTF8(), maxDepth);
+    if (structure.problem.isNotEmpty())
+    {
+        result.error = structure.problem;
+        return result;
+    }
+    if (structure.depth > maxDepth)
     {
         result.error = "the elements are nested too deeply";
         return result;

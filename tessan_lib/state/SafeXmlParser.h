@@ -33,9 +33,17 @@ public:
     static Result parse (const void* data, size_t numBytes, juce::int64 maxBytes = maxDocumentBytes);
     static Result parse (const juce::File& file, juce::int64 maxBytes = maxDocumentBytes);
 
-    // The deepest element nesting in `text`, counted the way a parser opens
-    // and closes tags (comments, CDATA, declarations and quoted attribute
-    // values hold no tags); stops counting once past `limit`.
-    static int nestingDepth (const char* text, size_t numBytes, int limit);
+    struct Structure
+    {
+        int depth = 0; // the deepest nesting JUCE's parser would recurse to, counted up to past the limit
+        juce::String problem; // why the text is refused before parsing, or empty
+    };
+
+    // Walks `text` the way JUCE's parser walks it, without recursing. Only the
+    // forms that parser and this walk read alike are accepted: a tag is a name
+    // and quoted attributes, and an entity is one of XML's own. Anything else
+    // (where JUCE's recovery from an error could open tags this walk would not
+    // see) is refused. Stops once past `limit`.
+    static Structure scanStructure (const char* text, size_t numBytes, int limit);
 };
 } // namespace tessan

@@ -115,6 +115,14 @@ put("Sequence", "pattern.xml",
     b'<SeqPreset Version="2" Seq="0,1,0.5,0,2,0,1.0,1,4,1,0.25,0" Speed="0.5" Steps="16" ArpMode="1"/>')
 put("Sequence", "deep-nesting.xml", deep)
 put("Sequence", "long-exponent.xml", b'<SeqPreset Seq="0,1,5e-88888888888,0" Speed="1e2147483648"/>')
+# JUCE's parser reads on after a stray quote in a tag or a broken character
+# number, from where the depth check did not look: both once hid this nesting.
+quote_in_tag = b'<r><a x"' + b"<b>" * 30000
+broken_number = b"<r>" + b"<b>&#x</b>" * 30000
+put("StateChunk", "regression-quote-in-tag", chunk(quote_in_tag))
+for target in ("Preset", "SettingsFiles", "Sequence"):
+    put(target, "regression-quote-in-tag.xml", quote_in_tag)
+    put(target, "regression-broken-character-number.xml", broken_number)
 put("Sample", "short.wav", wav(200))
 put("Sample", "short.flac", flac(64, 3))
 put("Sample", "lying-header.flac", flac(64, 2, claimed=(1 << 36) - 1, rate=655350))

@@ -48,7 +48,51 @@ TEST (SafeXmlParser, OnlyRealTagsCountAsNesting)
         const auto parsed = parseText (text);
         EXPECT_NE (parsed.element, nullptr) << parsed.error << " in " << text.substring (0, 60);
     }
-    EXPECT_EQ (SafeXmlParser::nestingDepth ("<a><b/><c x='/>'><d></d></c></a>", 32, 100), 3);
+    EXPECT_EQ (SafeXmlParser::scanStructure ("<a><b/><c x='/>'><d></d></c></a>", 32, 100).depth, 3);
+}
+
+// JUCE reads on after an error in a tag or an entity, from a place a plain
+// walk would not: each of these once hid 30,000 levels that then overflowed
+// the stack. They are refused before JUCE sees them.
+TEST (SafeXmlParser, FormsWhoseRecoveryCouldOpenHiddenTagsAreRefused)
+{
+    const auto deep = juce::String::repeatedString ("<b>", 30000);
+    const struct
+    {
+        juce::String text;
+        const char* error;
+    } cases[] = {
+        // A quote where no value starts: JUCE reads the rest as text and tags.
+        { "<r><a x\"" + deep, "an attribute without a value" },
+        { "<r><a x=1 y=\"" + deep, "an attribute value without quotes" },
+        { "<r><a \"" + deep, "a malformed tag" },
+        { "<r><a x='1'" + deep + "'", "a malformed tag" },
+        // A broken character number makes JUCE skip the '<' of a close tag.
+        { "<r>" + juce::String::repeatedString ("<b>&#x</b>", 30000),
+          "an entity that is not one of XML's own" },
+        // Any other name runs to the next ';' and is parsed as elements.
+        { "<r>&" + deep + ";</r>", "an entity that is not one of XML's own" },
+        { "<r v=\"&" + deep + ";\"/>", "an entity that is not one of XML's own" },
+        { "<r>< b>" + deep, "a tag without a name" },
+        { "<r><!ELEMENT " + deep, "a declaration among the elements" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseText (c.text);
+        EXPECT_EQ (parsed.element, nullptr) << c.text.substring (0, 40);
+        EXPECT_EQ (parsed.error, c.error) << c.text.substring (0, 40);
+    }
+
+    // What our own writer produces still reads, with every escape it uses.
+    juce::XmlElement root ("PluginState");
+    root.setAttribute ("name", "Tom & Jerry <\"live\"> 'ok'\t\x01\n\u00e9");
+    root.createNewChildElement ("child")->addTextElement ("a < b & c > d");
+    const auto written = root.toString();
+    const auto parsed = parseText (written);
+    ASSERT_NE (parsed.element, nullptr) << parsed.error;
+    EXPECT_TRUE (parsed.element->isEquivalentTo (&root, false));
+    // And the forms JUCE reads the same way as written: any case, numbers.
+    EXPECT_NE (parseText ("<r a='&AMP;&#65;&#x41;&Lt;'>&QUOT;&#123456789012;</r>").element, nullptr);
 }
 
 TEST (SafeXmlParser, InputLargerThanTheLimitIsRefusedUnread)
