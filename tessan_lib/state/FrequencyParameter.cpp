@@ -22,6 +22,12 @@ float FrequencyParameter::getRangedValue() const
 
 juce::String FrequencyParameter::getText (float, int) const
 {
-    return juce::String (getRangedValue(), 2) + " hz";
+    // Six significant digits: the single-precision logarithms leave noise in
+    // the seventh (the top of 50..19000 Hz comes back as 19000.0117).
+    const double hz = (double) getRangedValue();
+    if (!(hz > 0.0) || !std::isfinite (hz))
+        return juce::String (hz, 2) + " hz";
+    const double scale = std::pow (10.0, 5.0 - std::floor (std::log10 (hz)));
+    return juce::String (std::round (hz * scale) / scale, 2) + " hz";
 }
 } // namespace tessan

@@ -38,7 +38,8 @@ DravikLookAndFeel::DravikLookAndFeel()
 
 juce::Colour DravikLookAndFeel::accentFor (const juce::Component& c) const
 {
-    return findColour (usesSecondColour (c) ? secondColourId : mainColourId);
+    // A component's own colour first: a page with a ground of its own sets it.
+    return c.findColour (usesSecondColour (c) ? secondColourId : mainColourId);
 }
 
 namespace
@@ -80,9 +81,21 @@ void DravikLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
     g.drawRoundedRectangle (face, 4.0f, 1.0f);
 }
 
-juce::Font DravikLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+juce::Font DravikLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    return juce::Font (juce::jmin (40.0f, 0.8f * (float) buttonHeight));
+    // As large as the height allows, but no wider than the space inside the
+    // button's indents (drawTextButtonText), so the text is never squeezed.
+    juce::Font font (juce::jmin (40.0f, 0.8f * (float) buttonHeight));
+    const auto text = button.getButtonText();
+    const int corner = juce::jmin (button.getWidth(), buttonHeight) / 2;
+    for (int i = 0; i < 40 && text.isNotEmpty() && button.getWidth() > 0 && font.getHeight() > 10.0f; ++i)
+    {
+        const int indent = juce::jmin (juce::roundToInt (0.7f * font.getHeight()), 2 + corner / 2);
+        if (font.getStringWidthFloat (text) <= (float) (button.getWidth() - 2 * indent))
+            break;
+        font.setHeight (font.getHeight() * 0.95f);
+    }
+    return font;
 }
 
 void DravikLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool highlighted,
@@ -199,7 +212,9 @@ void DravikLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& b
 
     if (textToShow.isNotEmpty())
     {
-        g.setColour (juce::Colour::contrasting (background, foreground));
+        // Black or white against what lies under the text's middle.
+        const auto under = progress > 0.5 && progress <= 1.0 ? foreground : background;
+        g.setColour (under.contrasting (1.0f));
         g.setFont (0.8f * (float) height);
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }

@@ -251,6 +251,18 @@ void TessanDefaultLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::
     label.setFont (getComboBoxFont (box));
 }
 
+void TessanDefaultLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
+                                                                    juce::Label& label)
+{
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+    g.setColour (box.findColour (juce::ComboBox::textColourId));
+    g.setFont (font);
+    g.drawFittedText (box.getTextWhenNothingSelected(), textArea, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
+                      label.getMinimumHorizontalScale());
+}
+
 void TessanDefaultLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     const auto font = label.getFont();

@@ -1,5 +1,7 @@
 #include "ui/WaveformDisplay.h"
 
+#include "ui/ColourContrast.h"
+
 #include "ui/TessanDefaultLookAndFeel.h"
 
 namespace tessan
@@ -55,7 +57,11 @@ void WaveformDisplay::paint (juce::Graphics& g)
             path.lineTo ((float) x, h * (0.5f - 0.5f * v));
         }
     }
-    g.setColour (findColour (TessanDefaultLookAndFeel::mainColourId));
+    // The accent where it stands out from the menu, else black or white.
+    auto curve = findColour (TessanDefaultLookAndFeel::mainColourId).withAlpha (1.0f);
+    if (ColourContrast::ratio (curve, background) < 3.0)
+        curve = background.contrasting (1.0f);
+    g.setColour (curve);
     g.strokePath (path, juce::PathStrokeType (2.0f));
 }
 } // namespace tessan

@@ -127,8 +127,8 @@ const std::vector<TextCase> textCases{
 
     { "Frequency_Minimum", frequency (50, 19000), Input::normalised, 0.0f, "50.00 hz" },
     { "Frequency_Middle", frequency (50, 19000), Input::normalised, 0.5f, "974.68 hz" },
-    // The logarithms are single precision, so the top comes back as 19000.0117 Hz.
-    { "Frequency_Maximum", frequency (50, 19000), Input::normalised, 1.0f, "19000.01 hz" },
+    // The logarithms are single precision, so the top comes back as 19000.0117 Hz, shown as the round top.
+    { "Frequency_Maximum", frequency (50, 19000), Input::normalised, 1.0f, "19000.00 hz" },
 
     { "StringList_Third", stringList (8), Input::ranged, 3.0f, "Three" },
     { "StringList_First", stringList (8), Input::ranged, 1.0f, "One" },

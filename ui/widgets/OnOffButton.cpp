@@ -1,5 +1,6 @@
 #include "widgets/OnOffButton.h"
 
+#include "ui/ColourContrast.h"
 #include "ui/TessanDefaultLookAndFeel.h"
 
 OnOffButton::OnOffButton()
@@ -19,14 +20,19 @@ void OnOffButton::paint (juce::Graphics& g)
     auto box = juce::Rectangle<int> (cx - r, cy - r, 2 * r, 2 * r);
 
     auto fill = base;
+    // A selected tab is lit in the accent, which may be the lit switch's own
+    // colour, or nearly: there the switch takes black or white to stay seen.
+    const auto tab = findColour (tessan::TessanDefaultLookAndFeel::mainColourId).withAlpha (1.0f);
+    if (onSelectedTab && getToggleState() && tessan::ColourContrast::ratio (fill.withAlpha (1.0f), tab) < 1.5)
+        fill = tab.contrasting (1.0f).withAlpha (fill.getAlpha());
     if (isHovered())
     {
         box = box.expanded (2);
         if (onSelectedTab)
         {
             auto lighten = [] (juce::uint8 v) { return (juce::uint8) (int) (255.0f - (255.0f - v) / 1.1f); };
-            fill = juce::Colour (lighten (base.getRed()), lighten (base.getGreen()), lighten (base.getBlue()),
-                                 base.getAlpha());
+            fill = juce::Colour (lighten (fill.getRed()), lighten (fill.getGreen()), lighten (fill.getBlue()),
+                                 fill.getAlpha());
         }
     }
 

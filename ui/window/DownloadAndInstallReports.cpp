@@ -6,6 +6,8 @@
 #include "window/AlertPresenter.h"
 #include "window/MainUI.h"
 
+#include "ui/TessanDefaultLookAndFeel.h"
+
 DownloadAndInstallReports::DownloadAndInstallReports (MainUI& w)
     : window (w)
     , windowPointer (&w)
@@ -109,6 +111,10 @@ void DownloadAndInstallReports::updateDownloadBar()
     if (window.statusLabel.getText() != text)
         window.statusLabel.setText (text, juce::dontSendNotification);
     window.statusLabel.setBounds (statusLabelArea (running));
+    // On the window's own ground, in the skin's accent at full strength.
+    window.statusLabel.setColour (
+        juce::Label::textColourId,
+        window.findColour (tessan::TessanDefaultLookAndFeel::mainColourId).withAlpha (1.0f));
     window.statusLabel.setVisible (text.isNotEmpty());
 }
 

@@ -58,8 +58,8 @@ MainUI::MainUI (tessan::PluginState& s)
 
     statusLabel.setText (juce::translate ("Installing Library..."), juce::dontSendNotification);
     statusLabel.setJustificationType (juce::Justification::centred);
-    statusLabel.setFont (juce::Font (20.0f, juce::Font::bold));
-    statusLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    // Small enough for "Installing Library..." in its box beside the bar.
+    statusLabel.setFont (juce::Font (15.0f, juce::Font::bold));
     addAndMakeVisible (statusLabel);
     downloadProgressBar = std::make_unique<juce::ProgressBar> (shownDownloadProgress);
     addAndMakeVisible (downloadProgressBar.get());

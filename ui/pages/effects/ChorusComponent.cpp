@@ -1,6 +1,7 @@
 #include "pages/effects/ChorusComponent.h"
 
 #include "Identifiers.h"
+#include "widgets/CaptionFit.h"
 
 ChorusComponent::ChorusComponent()
 {
@@ -38,6 +39,7 @@ ChorusComponent::ChorusComponent()
     addCaption (lowpassLabel, {}, { 386, 232, 80, 24 });
     lowpassLabel.setName ({});
     lowpassLabel.setText ("Lowpass", juce::dontSendNotification);
+    CaptionFit::widenToText ({ &feedbackLabel, &lowpassLabel });
 
     for (juce::Component* c : std::initializer_list<juce::Component*>{
              &widthKnob, &detuneKnob, &voicesSlider, &voicesLabel, &detuneLabel, &widthLabel })

@@ -1,6 +1,7 @@
 #include "pages/effects/DelayComponent.h"
 
 #include "Identifiers.h"
+#include "widgets/CaptionFit.h"
 
 DelayComponent::DelayComponent()
     : noteLengths ({ "1/1D", "2/1T",  "1/1",   "1/2D", "1/1T",  "1/2",   "1/4D",
@@ -46,6 +47,7 @@ DelayComponent::DelayComponent()
     addCaption (rightFeedbackLabel, "Right", { 368, 144, 56, 24 });
 
     highpassLabel.setText ("Highpass", juce::dontSendNotification);
+    CaptionFit::widenToText (highpassLabel);
     setSize (600, 600);
 }
 

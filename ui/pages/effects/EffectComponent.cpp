@@ -1,6 +1,7 @@
 #include "pages/effects/EffectComponent.h"
 
 #include "Identifiers.h"
+#include "widgets/CaptionFit.h"
 
 #include "state/ModulationMatrixState.h"
 
@@ -14,6 +15,7 @@ void EffectComponent::addCaption (juce::Label& label, const juce::String& text, 
     label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
     label.setBounds (bounds);
+    CaptionFit::widenToText (label);
     addAndMakeVisible (label);
 }
 

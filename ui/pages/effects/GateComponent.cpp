@@ -161,11 +161,17 @@ void GateComponent::paint (juce::Graphics& g)
 
     const auto textColour =
         enabled ? juce::Colours::lightgrey : juce::Colours::grey.withAlpha ((juce::uint8) 0x99);
-    g.setColour (textColour);
     g.setFont (24.0f);
     for (int i = 0; i < numSteps; ++i)
+    {
+        // A number on its bar takes black or white against the bar.
+        const float v = juce::jlimit (0.0f, 1.0f, valueRange.convertTo0to1 (valueOf (i)));
+        const bool onBar = enabled && i < activeSteps && h * v >= 28.0f;
+        g.setColour (onBar ? barColour.withAlpha (1.0f).contrasting (1.0f) : textColour);
         g.drawText (juce::String (i + 1),
                     juce::Rectangle<int> ((int) ((float) i * colW + 8.0f), (int) h - 28, 60, 30),
                     juce::Justification::centredLeft);
+    }
+    g.setColour (textColour);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), h), 1.0f);
 }

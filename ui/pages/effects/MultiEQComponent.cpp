@@ -56,7 +56,11 @@ MultiEQComponent::MultiEQComponent()
     for (auto& l : typeLabels)
         setUpLabel (*this, l, "Type", 24.0f);
     for (auto& l : bandwidthLabels)
-        setUpLabel (*this, l, "Bandwidth", 24.0f);
+    {
+        // Smaller than the other captions, and with a thin border: whole in its 100-wide box.
+        setUpLabel (*this, l, "Bandwidth", 20.0f);
+        l.setBorderSize ({ 1, 1, 1, 1 });
+    }
 
     addAndMakeVisible (display);
     addMouseListener (&display, false);
@@ -292,7 +296,8 @@ void MultiEQComponent::paint (juce::Graphics& g)
                                      k == 0 ? bandColour : bandColour.withRotatedHue (0.25f * (float) k));
 
     g.fillAll (juce::Colours::transparentBlack);
-    g.setColour (accent.withAlpha ((juce::uint8) 0x80));
+    // The scale in the full accent: at half strength it is lost on light and warm skins.
+    g.setColour (accent.withAlpha (1.0f));
     g.setFont (20.0f);
 
     const int w = getWidth();

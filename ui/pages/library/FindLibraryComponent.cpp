@@ -5,6 +5,8 @@
 #include "pages/library/LibraryLocationFile.h"
 #include "window/FileChooserPresenter.h"
 
+#include "ui/TessanDefaultLookAndFeel.h"
+
 namespace
 {
 const juce::Colour coral (0xffff7f50);
@@ -45,8 +47,15 @@ FindLibraryComponent::FindLibraryComponent()
     pathLabel->setFont (juce::Font (34.0f, juce::Font::plain));
     pathLabel->setJustificationType (juce::Justification::centredLeft);
     pathLabel->setEditable (false, false, false);
+    // The page draws its own dark ground whatever the skin.
+    pathLabel->setColour (juce::Label::textColourId, juce::Colours::white);
     addAndMakeVisible (pathLabel.get());
-    pathLabel->setBounds (704, 176, 768, 48);
+    for (auto* b : { chooseButton.get(), defaultButton.get() })
+    {
+        b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        b->setColour (tessan::TessanDefaultLookAndFeel::mainColourId, juce::Colours::white);
+    }
 
     setSize (1700, 1100);
 }
@@ -91,13 +100,14 @@ void FindLibraryComponent::paint (juce::Graphics& g)
               "Either choose a second harddrive if you have one, or select your Documents or Music folder!",
               orange, 28.0f, fraction (w, h, 0.0094, 0.7927, 0.9506, 0.0436));
 
+    // Every place is a fraction of the page, whatever size the window gives it.
     g.setColour (coral);
-    g.fillRect (8, 704, 1688, 8);
+    g.fillRect (fraction (w, h, 0.0047, 0.64, 0.9929, 0.0073));
 
     drawLine (g,
               "If the library is already on your hardrive from a previous install, use the button above to "
               "locate it. ",
-              grey, 20.0f, { 344, 1040, 1008, 30 });
+              grey, 20.0f, fraction (w, h, 0.2024, 0.9455, 0.5929, 0.0273));
 }
 
 void FindLibraryComponent::resized()
@@ -106,6 +116,8 @@ void FindLibraryComponent::resized()
     const int h = getHeight();
     chooseButton->setBounds (fraction (w, h, 0.1976, 0.8727, 0.6023, 0.0509));
     defaultButton->setBounds (fraction (w, h, 0.2071, 0.2473, 0.6306, 0.0873));
+    // Beside its caption "Your default location is:", on the same line.
+    pathLabel->setBounds (fraction (w, h, 0.4235, 0.16, 0.5647, 0.0436));
 }
 
 void FindLibraryComponent::buttonClicked (juce::Button* button)

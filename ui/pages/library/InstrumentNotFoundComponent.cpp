@@ -5,6 +5,8 @@
 #include "pages/library/LibraryLocationFile.h"
 #include "window/FileChooserPresenter.h"
 
+#include "ui/TessanDefaultLookAndFeel.h"
+
 namespace
 {
 juce::Rectangle<int> fraction (int w, int h, double x, double y, double width, double height)
@@ -27,6 +29,13 @@ InstrumentNotFoundComponent::InstrumentNotFoundComponent (tessan::PluginState* s
     closeButton->addListener (this);
     addAndMakeVisible (closeButton.get());
     closeButton->setBounds (1400, 72, 232, 88);
+    // The page draws its own dark ground whatever the skin.
+    for (auto* b : { locateButton.get(), closeButton.get() })
+    {
+        b->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        b->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        b->setColour (tessan::TessanDefaultLookAndFeel::mainColourId, juce::Colours::white);
+    }
 
     const auto settings = ContentSettings::read (state != nullptr ? state->dataFolder : juce::File());
     supportLink =

@@ -1,6 +1,7 @@
 #include "pages/presets/SavePage.h"
 
 #include "state/PluginState.h"
+#include "ui/TessanDefaultLookAndFeel.h"
 
 namespace
 {
@@ -209,7 +210,9 @@ void SavePage::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff464646));
     g.fillPath (arrow);
 
-    const auto text = findColour (juce::ToggleButton::textColourId);
+    // The skin's accent, which every skin sets off against its pages (the
+    // text colour of a lit button is meant for the accent under it).
+    const auto text = findColour (tessan::TessanDefaultLookAndFeel::mainColourId).withAlpha (1.0f);
     categoryLabel->setColour (juce::Label::textColourId, text);
     titleLabel->setColour (juce::Label::textColourId, text);
 }
@@ -232,8 +235,9 @@ void SavePage::resized()
     place (*titleLabel, 0.0392f, 0.069f, 0.9412f, 0.1035f);
 
     arrow.clear();
-    arrow.startNewSubPath ((float) near (0.425f, w), (float) near (0.5172f, h));
-    arrow.lineTo ((float) near (0.44f, w), (float) near (0.4828f, h));
-    arrow.lineTo ((float) near (0.4069f, w), (float) near (0.4828f, h));
+    // Beside the category box, clear of its text.
+    arrow.startNewSubPath ((float) near (0.4706f, w), (float) near (0.5172f, h));
+    arrow.lineTo ((float) near (0.4853f, w), (float) near (0.4828f, h));
+    arrow.lineTo ((float) near (0.4559f, w), (float) near (0.4828f, h));
     arrow.closeSubPath();
 }

@@ -1,5 +1,7 @@
 #include "pages/sound/EnvComponent.h"
 
+#include "widgets/CaptionFit.h"
+
 #include "Identifiers.h"
 #include "widgets/DestinationsMenu.h"
 
@@ -138,6 +140,9 @@ void EnvComponent::resized()
     static const float caption2X[4] = { 0.5f, 0.5385f, 0.5769f, 0.6154f };
     for (int s = 0; s < 4; ++s)
         envelopeCaption (1, s).setBounds (fraction (w, h, caption2X[s], 0.7692f, 0.033f, 0.0769f));
+
+    for (auto& caption : envelopeCaptions)
+        CaptionFit::widenToText (caption);
 
     titles[0].setBounds (fraction (w, h, 0.055f, 0.0513f, 0.1044f, 0.0769f));
     titles[1].setBounds (fraction (w, h, 0.522f, 0.0513f, 0.1044f, 0.0769f));

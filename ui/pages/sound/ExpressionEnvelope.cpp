@@ -431,6 +431,7 @@ void ExpressionEnvelope::paint (juce::Graphics& g)
         default:
             break;
     }
+    g.setColour (accent.withAlpha (1.0f));
     g.setFont (16.0f);
     const int quarter = getHeight() / 4;
     for (int i = 0; i < numLabels; ++i)

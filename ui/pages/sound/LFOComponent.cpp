@@ -54,6 +54,11 @@ LFOComponent::LFOComponent()
         setupLabel (*l, "Gain");
     for (auto* l : { &smoothLabel1, &smoothLabel2 })
         setupLabel (*l, "Smooth");
+    // The knobs' captions sit in boxes 72 to 80 wide and 24 high: at 20 they
+    // fit whole, neither squeezed nor cut below.
+    for (auto* l : { &speedLabel1, &speedLabel2, &octaveLabel1, &octaveLabel2, &gainLabel1, &gainLabel2,
+                     &smoothLabel1, &smoothLabel2 })
+        l->setFont (juce::Font (20.0f).withTypefaceStyle ("Regular"));
 
     for (auto* box : { &octaveBox1, &octaveBox2 })
     {

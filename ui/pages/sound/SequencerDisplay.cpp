@@ -19,6 +19,11 @@ int lastCoveredColumn (const tessan::SequencerStep& step)
     return step.step + (int) (step.length - 0.0001f);
 }
 
+// The grid has a dark ground of its own, so its lines and row numbers read on every skin's page.
+const juce::Colour ground (0xff141518);
+const juce::Colour lineColour (0xff5c5f66);
+const juce::Colour labelColour (0xffc4c7cc);
+
 juce::Colour darkened (juce::Colour c)
 {
     return juce::Colour ((juce::uint8) (c.getRed() * 5 / 6), (juce::uint8) (c.getGreen() * 5 / 6),
@@ -262,9 +267,9 @@ void SequencerDisplay::paint (juce::Graphics& g)
     const auto gridW = (float) numColumns * w;
     const auto gridH = (float) numRows * h;
 
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.setColour (ground);
     g.fillRect (0, 0, getWidth() - margin, getHeight() - margin);
-    g.setColour (juce::Colours::grey);
+    g.setColour (lineColour);
     g.drawRect (juce::Rectangle<float> (0.0f, 0.0f, gridW - 1.0f, gridH), 1.0f);
 
     accentColour = findColour (tessan::TessanDefaultLookAndFeel::mainColourId);
@@ -273,18 +278,21 @@ void SequencerDisplay::paint (juce::Graphics& g)
     for (int row = 0; row < numRows; row += 12)
         g.fillRect (juce::Rectangle<float> (0.0f, (float) row * h, gridW, h));
 
-    g.setColour (juce::Colours::grey);
-    g.setFont (20.0f);
+    // Each row's number inside its row, so that a row shown whole shows its number whole.
+    const auto labelHeight = juce::jmin (18.0f, h);
+    g.setFont (labelHeight);
     for (int j = 1; j <= numRows; ++j)
     {
+        g.setColour (lineColour);
         g.fillRect (juce::Rectangle<float> (0.0f, (float) j * h, gridW, 1.0f));
-        g.drawText (rowLabel (j - 1), 2, (int) ((float) (j - 1) * h - 2.0f), 46, 20,
+        g.setColour (labelColour);
+        g.drawText (rowLabel (j - 1), juce::Rectangle<float> (2.0f, (float) (j - 1) * h, 46.0f, h),
                     juce::Justification::centredRight, true);
     }
 
     const auto running = runningStep();
     const auto highlight = accentColour.withAlpha (0.25f);
-    g.setColour (juce::Colours::grey);
+    g.setColour (lineColour);
     g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 1.0f, gridH));
     if (running == 0)
     {
@@ -293,7 +301,7 @@ void SequencerDisplay::paint (juce::Graphics& g)
     }
     for (int j = 1; j < numColumns; ++j)
     {
-        g.setColour (j % 4 == 0 ? darkened (accentColour) : juce::Colours::grey);
+        g.setColour (j % 4 == 0 ? darkened (accentColour) : lineColour);
         g.fillRect (juce::Rectangle<float> ((float) j * w, 0.0f, 1.0f, gridH));
         if (j == running)
         {

@@ -13,7 +13,7 @@ namespace
 void setUpLabel (juce::Label& label, const juce::String& text)
 {
     label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (20.0f));
+    label.setFont (juce::Font (18.0f));
     label.setJustificationType (juce::Justification::centred);
 }
 } // namespace
@@ -158,10 +158,11 @@ void StepSequencerUI::resized()
     place (humanizeButton, 0.51f, 0.95f, 0.122f, 0.05f);
     place (arpModeBox, 0.63f, 0.888f, 0.15f, 0.06f);
     place (arpModeLabel, 0.63f, 0.945f, 0.15f, 0.05f);
-    place (speedKnob, 0.785f, 0.876f, 0.105f, 0.105f);
-    place (speedLabel, 0.798f, 0.95f, 0.08f, 0.05f);
-    place (stepsKnob, 0.87f, 0.876f, 0.105f, 0.105f);
-    place (stepsLabel, 0.885f, 0.95f, 0.08f, 0.05f);
+    // Each knob above its caption, the two apart.
+    place (speedKnob, 0.785f, 0.884f, 0.105f, 0.064f);
+    place (speedLabel, 0.785f, 0.948f, 0.105f, 0.05f);
+    place (stepsKnob, 0.87f, 0.884f, 0.105f, 0.064f);
+    place (stepsLabel, 0.87f, 0.948f, 0.105f, 0.05f);
 }
 
 void StepSequencerUI::setSequenceName (const juce::String& text)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace tavori::test;
@@ -122,12 +123,22 @@ std::vector<PanelCase> panelCases()
     };
 }
 
+// The caption of the text in the table's box, or in the box widened about its
+// centre just enough for the text when the table's is too narrow for it.
 juce::Label* captionAt (juce::Component& panel, const juce::String& text, juce::Rectangle<int> bounds)
 {
     for (auto* child : panel.getChildren())
         if (auto* label = dynamic_cast<juce::Label*> (child))
-            if (label->getText() == text && label->getBounds() == bounds)
-                return label;
+            if (label->getText() == text)
+            {
+                const int needed = (int) std::ceil (label->getFont().getStringWidthFloat (text)) +
+                                   label->getBorderSize().getLeftAndRight() + 2;
+                const auto expected = bounds.getWidth() < needed
+                                          ? bounds.withSizeKeepingCentre (needed, bounds.getHeight())
+                                          : bounds;
+                if (label->getBounds() == expected)
+                    return label;
+            }
     return nullptr;
 }
 

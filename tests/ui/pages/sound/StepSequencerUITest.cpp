@@ -129,7 +129,8 @@ TEST_F (StepSequencerUITest, LaysOutTheGridInAScrollingViewportAndTheControlStri
     EXPECT_EQ (page.autoScrollSpeed, 35.0f);                                 // trunc (880 / 25)
     EXPECT_EQ (page.viewport->getViewPosition(), juce::Point<int> (0, 213)); // 48.5 % of 440
     EXPECT_EQ (page.sequencerOnButton.getBounds(), juce::Rectangle<int> (1, 442, 90, 33));
-    EXPECT_EQ (page.stepsKnob.getBounds(), juce::Rectangle<int> (870, 438, 105, 52));
+    EXPECT_EQ (page.stepsKnob.getBounds(), juce::Rectangle<int> (870, 442, 105, 32));
+    EXPECT_FALSE (page.stepsKnob.getBounds().intersects (page.stepsLabel.getBounds()));
     EXPECT_EQ (page.presetButton.getButtonText(), "---");
     bool takesClicks = true, childrenTakeClicks = false;
     page.getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
