@@ -281,7 +281,7 @@ SafeXmlParser::Result SafeXmlParser::parse (const void* data, size_t numBytes, j
     {
         const auto* chars = reinterpret_cast<const char*> (bytes);
         auto length = (int) numBytes;
-        if (juce::CharPointer_UTF8::isByteOrderMark (chars) && length >= 3)
+        if (length >= 3 && juce::CharPointer_UTF8::isByteOrderMark (chars))
         {
             chars += 3;
             length -= 3;

@@ -123,6 +123,8 @@ put("StateChunk", "regression-quote-in-tag", chunk(quote_in_tag))
 for target in ("Preset", "SettingsFiles", "Sequence"):
     put(target, "regression-quote-in-tag.xml", quote_in_tag)
     put(target, "regression-broken-character-number.xml", broken_number)
+# The first byte of a byte-order mark alone once read past its file's end.
+put("Sequence", "regression-lone-mark-byte.xml", b"\xef")
 put("Sample", "short.wav", wav(200))
 put("Sample", "short.flac", flac(64, 3))
 put("Sample", "lying-header.flac", flac(64, 2, claimed=(1 << 36) - 1, rate=655350))

@@ -95,6 +95,19 @@ TEST (SafeXmlParser, FormsWhoseRecoveryCouldOpenHiddenTagsAreRefused)
     EXPECT_NE (parseText ("<r a='&AMP;&#65;&#x41;&Lt;'>&QUOT;&#123456789012;</r>").element, nullptr);
 }
 
+// The first bytes of a byte-order mark alone, in a block of just their size:
+// the check for the mark read past them (seen by AddressSanitizer).
+TEST (SafeXmlParser, ATextShorterThanAByteOrderMarkIsReadWithinItsBytes)
+{
+    for (size_t size : { 1u, 2u })
+    {
+        juce::MemoryBlock block ("\xef\xbb", size);
+        const auto parsed = SafeXmlParser::parse (block.getData(), block.getSize());
+        EXPECT_EQ (parsed.element, nullptr);
+        EXPECT_EQ (parsed.error, "the text is not valid UTF-8");
+    }
+}
+
 TEST (SafeXmlParser, InputLargerThanTheLimitIsRefusedUnread)
 {
     const auto text = "<r v=\"" + juce::String::repeatedString ("x", 2000) + "\"/>";
