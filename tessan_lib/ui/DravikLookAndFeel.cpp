@@ -38,8 +38,13 @@ DravikLookAndFeel::DravikLookAndFeel()
 
 juce::Colour DravikLookAndFeel::accentFor (const juce::Component& c) const
 {
-    // A component's own colour first: a page with a ground of its own sets it.
-    return c.findColour (usesSecondColour (c) ? secondColourId : mainColourId);
+    // A colour set on the component or a parent first (a page with a ground of
+    // its own sets it), then this look's own, whichever look the component has.
+    const auto id = usesSecondColour (c) ? secondColourId : mainColourId;
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        if (p->isColourSpecified (id))
+            return p->findColour (id);
+    return findColour (id);
 }
 
 namespace
