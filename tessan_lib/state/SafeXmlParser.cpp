@@ -68,7 +68,9 @@ public:
             else if (startsWith ("<![CDATA["))
                 pos = findToken (text, pos + 9, size, "]]>") + 3;
             else if (startsWith ("<?"))
-                pos = findToken (text, pos + 2, size, "?>") + 2;
+                // JUCE skips one there, then goes back before it to read the
+                // text after it, and finds it again: for ever.
+                refuse ("a processing instruction among the elements");
             else if (startsWith ("<!"))
                 refuse ("a declaration among the elements");
             else if (startsWith ("</"))

@@ -125,6 +125,8 @@ for target in ("Preset", "SettingsFiles", "Sequence"):
     put(target, "regression-broken-character-number.xml", broken_number)
 # The first byte of a byte-order mark alone once read past its file's end.
 put("Sequence", "regression-lone-mark-byte.xml", b"\xef")
+# Text after a processing instruction inside an element once hung the parser.
+put("Sequence", "regression-instruction-then-text.xml", b'<SeqPreset Version="2"><?x?>text</SeqPreset>')
 put("Sample", "short.wav", wav(200))
 put("Sample", "short.flac", flac(64, 3))
 put("Sample", "lying-header.flac", flac(64, 2, claimed=(1 << 36) - 1, rate=655350))

@@ -75,6 +75,8 @@ TEST (SafeXmlParser, FormsWhoseRecoveryCouldOpenHiddenTagsAreRefused)
         { "<r v=\"&" + deep + ";\"/>", "an entity that is not one of XML's own" },
         { "<r>< b>" + deep, "a tag without a name" },
         { "<r><!ELEMENT " + deep, "a declaration among the elements" },
+        // Text after one sent JUCE round the same place for ever.
+        { "<r><?pi?>text</r>", "a processing instruction among the elements" },
     };
     for (const auto& c : cases)
     {
