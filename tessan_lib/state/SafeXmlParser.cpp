@@ -168,7 +168,9 @@ private:
                 return;
             }
         }
-        refuse ("an entity that is not one of XML's own");
+        // Even where the text ends: JUCE steps over the character after a
+        // broken hexadecimal number, and there that is the terminator.
+        result.problem = "an entity that is not one of XML's own";
     }
 
     void skipSpace()

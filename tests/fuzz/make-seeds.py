@@ -125,6 +125,8 @@ for target in ("Preset", "SettingsFiles", "Sequence"):
     put(target, "regression-broken-character-number.xml", broken_number)
 # The first byte of a byte-order mark alone once read past its file's end.
 put("Sequence", "regression-lone-mark-byte.xml", b"\xef")
+# A broken hexadecimal number at the end once made the parser read past the text.
+put("Sequence", "regression-hex-number-at-end.xml", b"<S-183b><b>&#x")
 # Text after a processing instruction inside an element once hung the parser.
 put("Sequence", "regression-instruction-then-text.xml", b'<SeqPreset Version="2"><?x?>text</SeqPreset>')
 put("Sample", "short.wav", wav(200))

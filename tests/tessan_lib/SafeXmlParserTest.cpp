@@ -53,7 +53,8 @@ TEST (SafeXmlParser, OnlyRealTagsCountAsNesting)
 
 // JUCE reads on after an error in a tag or an entity, from a place a plain
 // walk would not: each of these once hid 30,000 levels that then overflowed
-// the stack. They are refused before JUCE sees them.
+// the stack, made JUCE read past the text, or kept it reading for ever. They
+// are refused before JUCE sees them.
 TEST (SafeXmlParser, FormsWhoseRecoveryCouldOpenHiddenTagsAreRefused)
 {
     const auto deep = juce::String::repeatedString ("<b>", 30000);
@@ -74,6 +75,9 @@ TEST (SafeXmlParser, FormsWhoseRecoveryCouldOpenHiddenTagsAreRefused)
         { "<r>&" + deep + ";</r>", "an entity that is not one of XML's own" },
         { "<r v=\"&" + deep + ";\"/>", "an entity that is not one of XML's own" },
         { "<r>< b>" + deep, "a tag without a name" },
+        // A broken hexadecimal number at the very end: JUCE read past the text.
+        { "<r><b>&#x", "an entity that is not one of XML's own" },
+        { "<r a=\"&#x1", "an entity that is not one of XML's own" },
         { "<r><!ELEMENT " + deep, "a declaration among the elements" },
         // Text after one sent JUCE round the same place for ever.
         { "<r><?pi?>text</r>", "a processing instruction among the elements" },
