@@ -16,13 +16,7 @@ seconds=${2:-10}
 runs=${3:-5}
 soundfont=/usr/share/sounds/sf2/FluidR3_GM.sf2
 
-if ! command -v fluidsynth > /dev/null || [[ ! -f $soundfont ]]; then
-    sudo=""
-    [[ $(id -u) -ne 0 ]] && sudo=sudo
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends fluidsynth \
-        fluid-soundfont-gm > /dev/null
-fi
+"$(dirname "$0")/ensure-fluidsynth.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
