@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
 #include <optional>
 
 namespace
@@ -55,6 +56,101 @@ bool flag (const T* p)
 }
 
 // An envelope resting in sustain or idle: a step changes nothing and returns its output.
+// x[k] = jlimit (0, 1, x[k] + add[k]), four at a time: the same compares
+// as jlimit, so a NaN passes as it would.
+void addAndLimitToUnit (float* x, const float* add, int n) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v = _mm_add_ps (_mm_loadu_ps (x + k), _mm_loadu_ps (add + k));
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 aboveOne = _mm_cmplt_ps (one, v);
+        const __m128 belowZero = _mm_cmplt_ps (v, _mm_setzero_ps());
+        const __m128 upper = _mm_or_ps (_mm_and_ps (aboveOne, one), _mm_andnot_ps (aboveOne, v));
+        _mm_storeu_ps (x + k, _mm_andnot_ps (belowZero, upper));
+    }
+    for (; k < n; ++k)
+        x[k] = juce::jlimit (0.0f, 1.0f, x[k] + add[k]);
+}
+
+// out[k] += in[k] * a[k] * b[k], in that order, four at a time.
+void addProduct (float* out, const float* in, const float* a, const float* b, int n) noexcept
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 p =
+            _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (in + k), _mm_loadu_ps (a + k)), _mm_loadu_ps (b + k));
+        _mm_storeu_ps (out + k, _mm_add_ps (_mm_loadu_ps (out + k), p));
+    }
+    for (; k < n; ++k)
+        out[k] += in[k] * a[k] * b[k];
+}
+
+// x[k] = x[k] != 0 ? x[k] * factor : 0, four at a time (a NaN is not zero).
+void scaleUnlessZero (float* x, float factor, int n) noexcept
+{
+    int k = 0;
+    const __m128 f = _mm_set1_ps (factor);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + k);
+        _mm_storeu_ps (x + k, _mm_and_ps (_mm_cmpneq_ps (v, _mm_setzero_ps()), _mm_mul_ps (v, f)));
+    }
+    for (; k < n; ++k)
+        x[k] = x[k] != 0.0f ? x[k] * factor : 0.0f;
+}
+
+// out[k] = scale x (double) x[k] + offset, two at a time.
+void toDoubleScaledAndOffset (double* out, const float* x, double scale, double offset, int n) noexcept
+{
+    int k = 0;
+    const __m128d s = _mm_set1_pd (scale);
+    const __m128d o = _mm_set1_pd (offset);
+    for (; k + 2 <= n; k += 2)
+    {
+        const __m128d v =
+            _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (x + k))));
+        _mm_storeu_pd (out + k, _mm_add_pd (_mm_mul_pd (s, v), o));
+    }
+    for (; k < n; ++k)
+        out[k] = scale * (double) x[k] + offset;
+}
+
+// x[k] = jlimit (low, high, x[k]), four at a time, with jlimit's compares.
+void limitTo (float* x, float low, float high, int n) noexcept
+{
+    int k = 0;
+    const __m128 lo = _mm_set1_ps (low);
+    const __m128 hi = _mm_set1_ps (high);
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 v = _mm_loadu_ps (x + k);
+        const __m128 above = _mm_cmplt_ps (hi, v);
+        const __m128 below = _mm_cmplt_ps (v, lo);
+        const __m128 upper = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
+        _mm_storeu_ps (x + k, _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, upper)));
+    }
+    for (; k < n; ++k)
+        x[k] = juce::jlimit (low, high, x[k]);
+}
+
+// The first k from `from` whose x[k] != value (compared as the scalar
+// compare does: a NaN differs), or n.
+int firstDifferent (const float* x, float value, int from, int n) noexcept
+{
+    int k = from;
+    const __m128 v = _mm_set1_ps (value);
+    for (; k + 4 <= n; k += 4)
+        if (_mm_movemask_ps (_mm_cmpneq_ps (_mm_loadu_ps (x + k), v)) != 0)
+            break;
+    for (; k < n; ++k)
+        if (x[k] != value)
+            return k;
+    return n;
+}
+
 bool atRest (const tessan::ADSR& envelope)
 {
     const bool resting = envelope.stage == tessan::ADSR::sustain || envelope.stage == tessan::ADSR::idle;
@@ -672,6 +768,40 @@ void DravikVoice::renderInstrument (int start, int end)
     double knownFactor = 0.0;
     bool known = false;
 
+    if (!restart)
+    {
+        // No crossfade: one head, its state in registers for the block.
+        double pos = p.position;
+        const double last = (double) (main.length - 1);
+        const double baseRatio = p.baseRatio;
+        const bool reverse = p.reverse;
+        double step = 0.0;
+        int i = start;
+        for (; i < end; ++i)
+        {
+            if (!(pos < last) || pos < 0.0)
+                break;
+            if (!known || pitchBuffer[i] != knownPitch)
+            {
+                knownPitch = pitchBuffer[i];
+                knownFactor = WavePlayer::noteToHz (knownPitch) / halfRate;
+                known = true;
+                step = knownFactor * baseRatio;
+            }
+            main.readAt (pos, mixLeft[i], mixRight[i]);
+            pos = reverse ? pos - step : pos + step;
+        }
+        if (i > start)
+        {
+            p.lastRetrigger = false;
+            p.pitchFactor = knownFactor;
+            p.left = main.left;
+            p.right = main.right;
+            p.position = pos;
+        }
+        return;
+    }
+
     for (int i = start; i < end; ++i)
     {
         double pos = p.position;
@@ -761,34 +891,76 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
     float knownPitch = 0.0f;
     double knownFactor = 0.0;
     bool known = false;
+    const auto followPitchAt = [&] (int i)
+    {
+        const float pitch = pitchOffset + pitchBuffer[i];
+        if (!known || pitch != knownPitch)
+        {
+            knownPitch = pitch;
+            knownFactor = WavePlayer::noteToHz (pitch) / halfRate;
+            known = true;
+        }
+        p.pitchFactor = knownFactor;
+    };
     const bool envelopeRests = atRest (sampleEnvelope);
-
     const bool direct = readable && p.beginDirectBlock();
 
-    for (int i = start; i < end; ++i)
+    // The frames are read a chunk at a time, then levelled and mixed.
+    float readLeft[VoiceLanes::chunk];
+    float readRight[VoiceLanes::chunk];
+    for (int from = start; from < end; from += VoiceLanes::chunk)
     {
-        float l = 0.0f, r = 0.0f;
-        if (p.followPitch)
-        {
-            const float pitch = pitchOffset + pitchBuffer[i];
-            if (!known || pitch != knownPitch)
-            {
-                knownPitch = pitch;
-                knownFactor = WavePlayer::noteToHz (pitch) / halfRate;
-                known = true;
-            }
-            p.pitchFactor = knownFactor;
-        }
-        float level = sampleLevel.getNextValue();
-        if (levelMod != nullptr)
-            level = juce::jlimit (0.0f, 1.0f, level + levelMod[i]);
+        const int to = juce::jmin (end, from + VoiceLanes::chunk);
+        juce::FloatVectorOperations::clear (readLeft, to - from);
+        juce::FloatVectorOperations::clear (readRight, to - from);
         if (direct)
-            p.processDirect (l, r);
+        {
+            // Runs of one pitch take one step.
+            for (int i = from; i < to;)
+            {
+                int runEnd = to;
+                if (p.followPitch)
+                {
+                    followPitchAt (i);
+                    runEnd = i + 1;
+                    while (runEnd < to && pitchOffset + pitchBuffer[runEnd] == knownPitch)
+                        ++runEnd;
+                }
+                p.processDirectRun (readLeft + (i - from), readRight + (i - from), runEnd - i,
+                                    p.directStep());
+                i = runEnd;
+            }
+        }
         else if (readable)
-            p.processWhileReading (l, r);
-        const float env = envelopeRests ? sampleEnvelope.output : sampleEnvelope.process();
-        left[i] += l * level * env;
-        right[i] += r * level * env;
+            for (int i = from; i < to; ++i)
+            {
+                if (p.followPitch)
+                    followPitchAt (i);
+                p.processWhileReading (readLeft[i - from], readRight[i - from]);
+            }
+        else if (p.followPitch)
+            for (int i = from; i < to; ++i)
+                followPitchAt (i);
+
+        // Level and envelope each in a pass of their own; a value that does not
+        // move is filled in.
+        float level[VoiceLanes::chunk];
+        float env[VoiceLanes::chunk];
+        const int n = to - from;
+        if (sampleLevel.isRamping())
+            for (int k = 0; k < n; ++k)
+                level[k] = sampleLevel.getNextValue();
+        else
+            juce::FloatVectorOperations::fill (level, sampleLevel.target, n);
+        if (levelMod != nullptr)
+            addAndLimitToUnit (level, levelMod + from, n);
+        if (envelopeRests)
+            juce::FloatVectorOperations::fill (env, sampleEnvelope.output, n);
+        else
+            for (int k = 0; k < n; ++k)
+                env[k] = sampleEnvelope.process();
+        addProduct (left + from, readLeft, level, env, n);
+        addProduct (right + from, readRight, level, env, n);
     }
 }
 
@@ -810,33 +982,53 @@ void DravikVoice::prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& 
 {
     auto& p = filterPass;
     auto& f = filter;
-    for (int i = from; i < to; ++i)
-    {
-        float a = p.amount;
-        if (filterEnvelope.stageChanged)
-            modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, i);
-        if (p.amountMod != nullptr)
-            a *= p.amountMod[i];
-        if (a != 0.0f)
-            a *= p.envelopeRests ? filterEnvelope.output : filterEnvelope.process();
-        else
-            a = 0.0f;
-        if (p.cutoffMod != nullptr)
-            a += p.cutoffMod[i];
+    const int n = to - from;
 
-        if (p.resonanceMod != nullptr)
+    // The envelope's amount, sample by sample as the envelope steps (it steps
+    // only where the amount is not zero), then the cutoff modulation.
+    float amount[VoiceLanes::chunk];
+    if (p.amountMod != nullptr)
+        juce::FloatVectorOperations::multiply (amount, p.amountMod + from, p.amount, n);
+    else
+        juce::FloatVectorOperations::fill (amount, p.amount, n);
+    if (p.envelopeRests && !filterEnvelope.stageChanged)
+        scaleUnlessZero (amount, filterEnvelope.output, n);
+    else
+        for (int k = 0; k < n; ++k)
         {
-            const float r = juce::jlimit (0.001f, 1.0f, p.resonanceMod[i]);
-            if (!p.resonanceKnown || r != p.knownResonance)
+            if (filterEnvelope.stageChanged)
+                modulateEnvelopeTimes (filterEnvelope, filterEnvelopeSettings, destFilterAttack, from + k);
+            if (amount[k] != 0.0f)
+                amount[k] *= p.envelopeRests ? filterEnvelope.output : filterEnvelope.process();
+            else
+                amount[k] = 0.0f;
+        }
+    if (p.cutoffMod != nullptr)
+        juce::FloatVectorOperations::add (amount, p.cutoffMod + from, n);
+
+    toDoubleScaledAndOffset (filterPitch, amount, 127.0, p.basePitch, n);
+
+    if (p.resonanceMod != nullptr)
+    {
+        // The resonance moves the damping only where it changes.
+        float resonance[VoiceLanes::chunk];
+        juce::FloatVectorOperations::copy (resonance, p.resonanceMod + from, n);
+        limitTo (resonance, 0.001f, 1.0f, n);
+        for (int k = 0; k < n;)
+        {
+            if (!p.resonanceKnown || resonance[k] != p.knownResonance)
             {
-                f.setResonance (r);
-                p.knownResonance = r;
+                f.setResonance (resonance[k]);
+                p.knownResonance = resonance[k];
                 p.resonanceKnown = true;
             }
+            const int same = juce::jmax (k + 1, firstDifferent (resonance, p.knownResonance, k + 1, n));
+            std::fill (filterDamping + k, filterDamping + same, f.damping);
+            k = same;
         }
-        filterPitch[i - from] = 127.0 * (double) a + p.basePitch;
-        filterDamping[i - from] = f.damping;
     }
+    else
+        std::fill (filterDamping, filterDamping + n, f.damping);
     p.lastPitch = filterPitch[to - 1 - from];
 
     lane.pitch = filterPitch;
@@ -970,7 +1162,7 @@ bool DravikVoice::renderUpToLfos (juce::AudioBuffer<float>& output, int startSam
         const float g = glide.getNextValue();
         const float w = wheelBend.getNextValue();
         currentPitch = g + w;
-        std::fill (pitchBuffer + s, pitchBuffer + e, mpeBend.getNextValueLandingOnTarget() + g + w);
+        juce::FloatVectorOperations::fill (pitchBuffer + s, mpeBend.getNextValueLandingOnTarget() + g + w, n);
     }
     for (int k = 0; k < numExpressionSlots; ++k)
         expressionSlots[k].renderOutput (expressionBuffers[k] + s, n);
@@ -996,7 +1188,7 @@ bool DravikVoice::renderUpToLfos (juce::AudioBuffer<float>& output, int startSam
         if (!envelope->used)
             continue;
         if (atRest (*envelope))
-            std::fill (buffer + s, buffer + e, envelope->output);
+            juce::FloatVectorOperations::fill (buffer + s, envelope->output, n);
         else
             for (int i = s; i < e; ++i)
                 buffer[i] = envelope->process();
@@ -1197,15 +1389,24 @@ void DravikVoice::renderAfterFilter (juce::AudioBuffer<float>& output)
                 float* outLeft = output.getWritePointer (0);
                 float* outRight = output.getWritePointer (1);
                 const bool direct = releasePlayer.beginDirectBlock();
-                for (int i = s; i < e; ++i)
+                float readLeft[VoiceLanes::chunk];
+                float readRight[VoiceLanes::chunk];
+                for (int from = s; from < e; from += VoiceLanes::chunk)
                 {
-                    float l = 0.0f, r = 0.0f;
+                    const int to = juce::jmin (e, from + VoiceLanes::chunk);
+                    juce::FloatVectorOperations::clear (readLeft, to - from);
+                    juce::FloatVectorOperations::clear (readRight, to - from);
                     if (direct)
-                        releasePlayer.processDirect (l, r);
+                        releasePlayer.processDirectRun (readLeft, readRight, to - from,
+                                                        releasePlayer.directStep());
                     else
-                        releasePlayer.processWhileReading (l, r);
-                    outLeft[i] += l * g;
-                    outRight[i] += r * g;
+                        for (int i = from; i < to; ++i)
+                            releasePlayer.processWhileReading (readLeft[i - from], readRight[i - from]);
+                    for (int i = from; i < to; ++i)
+                    {
+                        outLeft[i] += readLeft[i - from] * g;
+                        outRight[i] += readRight[i - from] * g;
+                    }
                 }
                 ended = !(releasePlayer.position < (double) (channels.length - 1));
             }

@@ -1,5 +1,7 @@
 #include "ExpressionSlot.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,7 +45,7 @@ void ExpressionSlot::renderOutput (float* destination, int numSamples) noexcept
     for (; i < numSamples && active && smoothing && value.isRamping(); ++i)
         destination[i] = getNextOutput();
     if (i < numSamples)
-        std::fill (destination + i, destination + numSamples, getNextOutput());
+        juce::FloatVectorOperations::fill (destination + i, getNextOutput(), numSamples - i);
 }
 
 float ExpressionSlot::getNextOutput() noexcept

@@ -28,20 +28,38 @@ public:
     bool beginDirectBlock() noexcept;
     void processDirect (float& outLeft, float& outRight) noexcept
     {
+        processDirectRun (&outLeft, &outRight, 1, directStep());
+    }
+    // processDirect() for count frames that all take the same step: a voice
+    // splits its block where the pitch moves. Frames it plays nothing for keep
+    // what they held (callers pass zeros).
+    void processDirectRun (float* outLeft, float* outRight, int count, double step) noexcept
+    {
         if (wave->isLoading.load (std::memory_order_acquire))
             return;
         left = blockChannels.left;
         right = blockChannels.right;
-        if (!blockChannels.canReadAt (position))
+        // Kept in a register for the run: the member is written back once.
+        double pos = position;
+        const double last = (double) (blockChannels.length - 1);
+        int k = 0;
+        for (; k < count; ++k)
         {
-            if (!loop)
-                return;
-            position = 0.0;
+            if (!(pos >= 0.0 && pos < last))
+            {
+                if (!loop)
+                    break;
+                pos = 0.0;
+            }
+            blockChannels.readAt (pos, outLeft[k], outRight[k]);
+            pos += step;
         }
-        blockChannels.readAt (position, outLeft, outRight);
-        lastRetrigger = false;
-        position += followPitch ? baseRatio * pitchFactor : blockOwnStep;
+        position = pos;
+        if (k > 0)
+            lastRetrigger = false;
     }
+    // The step of a direct frame at the current pitch factor.
+    double directStep() const noexcept { return followPitch ? baseRatio * pitchFactor : blockOwnStep; }
 
     // Host rate: the 20 ms fade-out and the 6 ms fade-in follow it.
     void setHostSampleRate (double newRate);

@@ -90,6 +90,43 @@ TEST (WavePlayer, LoopOffPlaysOnceLoopOnWraps)
     EXPECT_FLOAT_EQ (looped[198], 0.0f);
 }
 
+TEST (WavePlayer, DirectRunsPlayTheFramesAndLeaveTheStateOfFrameByFramePlay)
+{
+    // A step that is no whole number, through the end with and without the
+    // loop, in runs of every length the voices use.
+    for (const bool loop : { false, true })
+        for (const int runLength : { 1, 7, 64 })
+        {
+            PlayerRig byFrame, byRun;
+            for (auto* rig : { &byFrame, &byRun })
+            {
+                rig->fillRamp (300);
+                rig->player.loop = loop;
+                rig->player.baseRatio = 1.37;
+                rig->player.pitchFactor = 1.0;
+                rig->player.restart();
+                rig->player.lastRetrigger = true;
+            }
+            std::vector<float> expected (700), expectedRight (700);
+            for (size_t i = 0; i < expected.size(); ++i)
+                byFrame.player.process (expected[i], expectedRight[i]);
+
+            std::vector<float> got (700), gotRight (700);
+            const Wave::ScopedRead read (byRun.wave);
+            ASSERT_TRUE (byRun.player.beginDirectBlock());
+            for (int i = 0; i < (int) got.size(); i += runLength)
+                byRun.player.processDirectRun (got.data() + i, gotRight.data() + i,
+                                               juce::jmin (runLength, (int) got.size() - i),
+                                               byRun.player.directStep());
+
+            SCOPED_TRACE (testing::Message() << "loop " << loop << ", runs of " << runLength);
+            EXPECT_EQ (got, expected);
+            EXPECT_EQ (gotRight, expectedRight);
+            EXPECT_EQ (byRun.player.position, byFrame.player.position);
+            EXPECT_EQ (byRun.player.lastRetrigger, byFrame.player.lastRetrigger);
+        }
+}
+
 TEST (WavePlayer, BaseRatioPlaysAnotherRateAtItsOwnPitch)
 {
     // Following the pitch, a 48 kHz sample on a 44.1 kHz host sounds at its root.
