@@ -17,12 +17,16 @@ for arg in "$@"; do
     fi
 done
 
-if [ "$own_display" = 1 ] && command -v Xvfb > /dev/null; then
+# Starts Xvfb on display $1 (in this shell, whose process the test becomes);
+# sets number once it accepts clients, or leaves it empty when the server
+# ended (the number was taken).
+start_server() {
+    local number_file
     number_file=$(mktemp)
     # The server ends with this process (the test exec'd below), however it ends.
-    setpriv --pdeathsig TERM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    setpriv --pdeathsig TERM Xvfb ":$1" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
         3> "$number_file" > /dev/null 2>&1 &
-    server=$!
+    local server=$!
     # Xvfb writes the display's number once it accepts clients.
     for _ in $(seq 1 1200); do
         if { [ -s "$number_file" ] && [ -z "$(tail -c 1 "$number_file")" ]; } || ! kill -0 "$server" 2> /dev/null; then
@@ -32,6 +36,18 @@ if [ "$own_display" = 1 ] && command -v Xvfb > /dev/null; then
     done
     number=$(head -n 1 "$number_file")
     rm -f "$number_file"
+}
+
+if [ "$own_display" = 1 ] && command -v Xvfb > /dev/null; then
+    # Numbers well above the usual ones: a test process run without DISPLAY
+    # reaches for :0 (JUCE's fallback), and must never find a server of a
+    # test beside it there, which ends under it. A number already taken makes
+    # Xvfb end at once, and the next is tried.
+    number=""
+    for _ in $(seq 1 100); do
+        start_server $((1000 + RANDOM % 30000))
+        [ -n "$number" ] && break
+    done
     if [ -n "$number" ]; then
         export DISPLAY=":$number"
     else
