@@ -59,4 +59,53 @@ public:
     float releaseBase = 0.0f;
     float holdCounter = 0.0f;
 };
+
+// In the header: the voices step their envelopes every sample.
+inline float ADSR::process()
+{
+    switch (stage)
+    {
+        case attack:
+            output = attackBase + output * attackCoef;
+            if (output >= 1.0f)
+            {
+                output = 1.0f;
+                stage = hold;
+            }
+            break;
+
+        case hold:
+            holdCounter += 1.0f;
+            if (holdCounter > holdSamples)
+                stage = decay;
+            break;
+
+        case decay:
+            holdCounter = 0.0f;
+            output = decayBase + output * decayCoef;
+            if (output <= sustainLevel)
+            {
+                output = sustainLevel;
+                stage = sustain;
+            }
+            break;
+
+        case release:
+            output = releaseBase + output * releaseCoef;
+            if (output <= 0.0f)
+            {
+                output = 0.0f;
+                stage = idle;
+            }
+            break;
+
+        default:
+            break;
+    }
+
+    stageChanged = previousStage != stage;
+    previousStage = stage;
+    lastOutput = output;
+    return output;
+}
 } // namespace tessan
