@@ -7,8 +7,8 @@
 // Each case renders a fresh engine with distinct held notes on samples that
 // outlast the run, so every voice sounds from the first block to the last.
 // Only the render is timed, in processor time of the rendering thread (as
-// FluidSynth's user time is taken), the worst block by the wall clock; each
-// figure is the median of interleaved runs.
+// FluidSynth's user time is taken), the worst block by the wall clock and by
+// the thread's processor time; each figure is the median of interleaved runs.
 // The fixed cost (the same engine with no note held) is reported apart and
 // taken off before dividing by the voices.
 //
@@ -261,7 +261,11 @@ struct SynthEngine
 
 struct Figures
 {
-    double renderSeconds = 0, audioSeconds = 0, worstBlockShare = 0;
+    // The worst block by the wall clock, and by the thread's processor time:
+    // the first takes in time the thread waited while other threads or
+    // programs ran on its core, which an audio thread of real-time priority
+    // does not wait for.
+    double renderSeconds = 0, audioSeconds = 0, worstBlockShare = 0, worstBlockCpuShare = 0;
     int activeAtStart = 0, activeAtEnd = 0;
     bool finite = true;
 };
@@ -325,10 +329,13 @@ Figures runSynth (Library& library, const Sound& sound, int numNotes, double sam
         if (done == 0)
             midi = start;
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuSeconds();
         engine.synth.renderNextBlock (block, midi, 0, blockSize);
+        const double cpuTook = threadCpuSeconds() - cpu0;
         const auto took = secondsSince (t0);
         clock.inside += took;
         f.worstBlockShare = juce::jmax (f.worstBlockShare, took / deadline);
+        f.worstBlockCpuShare = juce::jmax (f.worstBlockCpuShare, cpuTook / deadline);
         f.audioSeconds += blockSize / sampleRate;
         if (done == 0)
             f.activeAtStart = engine.activeVoices();
@@ -395,10 +402,13 @@ Figures runProcessor (const Library& library, const Sound& sound, int numNotes, 
         if (done == 0)
             midi = start;
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuSeconds();
         processor.processBlock (block, midi);
+        const double cpuTook = threadCpuSeconds() - cpu0;
         const auto took = secondsSince (t0);
         clock.inside += took;
         f.worstBlockShare = juce::jmax (f.worstBlockShare, took / deadline);
+        f.worstBlockCpuShare = juce::jmax (f.worstBlockCpuShare, cpuTook / deadline);
         f.audioSeconds += blockSize / sampleRate;
         if (done == 0)
             f.activeAtStart = activeVoices (processor);
@@ -446,6 +456,13 @@ struct Case
             v.push_back (r.worstBlockShare);
         return median (v);
     }
+    double medianWorstCpu() const
+    {
+        std::vector<double> v;
+        for (const auto& r : runs)
+            v.push_back (r.worstBlockCpuShare);
+        return median (v);
+    }
     double audioSeconds() const { return runs.empty() ? 0.0 : runs.front().audioSeconds; }
     int minActive (bool atEnd) const
     {
@@ -476,8 +493,8 @@ void printTable (const std::vector<Case>& cases, bool processor)
     for (const auto& c : cases)
         byKey[c.key()] = &c;
 
-    std::printf ("%-5s %6s %6s %6s %7s %11s %9s %16s %12s %10s\n", "sound", "notes", "rate", "block",
-                 "voices", "x realtime", "% core", "ns/voice-sample", "worst/dead", "active");
+    std::printf ("%-5s %6s %6s %6s %7s %11s %9s %16s %12s %10s %10s\n", "sound", "notes", "rate", "block",
+                 "voices", "x realtime", "% core", "ns/voice-sample", "worst/dead", "cpu worst", "active");
     for (const auto& c : cases)
     {
         if (c.processor != processor)
@@ -497,14 +514,15 @@ void printTable (const std::vector<Case>& cases, bool processor)
         char active[32];
         std::snprintf (active, sizeof (active), "%d..%d", c.minActive (false), c.minActive (true));
         if (c.notes > 0)
-            std::printf ("%-5s %6d %6.0f %6d %7d %11.1f %9.2f %16.1f %12.3f %10s%s\n", c.sound->name, c.notes,
-                         c.rate, c.block, c.notes, audio / render, 100.0 * render / audio, perVoice,
-                         c.medianWorst(), active, c.finite() ? "" : "  NON-FINITE OUTPUT");
+            std::printf ("%-5s %6d %6.0f %6d %7d %11.1f %9.2f %16.1f %12.3f %10.3f %10s%s\n", c.sound->name,
+                         c.notes, c.rate, c.block, c.notes, audio / render, 100.0 * render / audio, perVoice,
+                         c.medianWorst(), c.medianWorstCpu(), active,
+                         c.finite() ? "" : "  NON-FINITE OUTPUT");
         else
-            std::printf ("%-5s %6s %6.0f %6d %7d %11.1f %9.2f %16s %12.3f %10s%s\n", c.sound->name, "none",
-                         c.rate, c.block, 0, audio / render, 100.0 * render / audio,
+            std::printf ("%-5s %6s %6.0f %6d %7d %11.1f %9.2f %16s %12.3f %10.3f %10s%s\n", c.sound->name,
+                         "none", c.rate, c.block, 0, audio / render, 100.0 * render / audio,
                          (juce::String (render * 1e9 / samples, 1) + " /sample").toRawUTF8(), c.medianWorst(),
-                         "-", c.finite() ? "" : "  NON-FINITE OUTPUT");
+                         c.medianWorstCpu(), "-", c.finite() ? "" : "  NON-FINITE OUTPUT");
     }
 }
 

@@ -95,9 +95,9 @@ def engine_run():
     figures = {}
     for line in out.splitlines():
         f = line.split()
-        # sound notes rate block voices xrealtime %core ns/voice-sample worst/dead active
-        if len(f) >= 10 and f[0] in ("heavy", "plain") and f[1].isdigit():
-            figures[(f[0], int(f[1]), int(f[3]))] = (float(f[7]), float(f[6]), float(f[8]))
+        # sound notes rate block voices xrealtime %core ns/voice-sample worst/dead cpu-worst active
+        if len(f) >= 11 and f[0] in ("heavy", "plain") and f[1].isdigit():
+            figures[(f[0], int(f[1]), int(f[3]))] = (float(f[7]), float(f[6]), float(f[8]), float(f[9]))
     if not figures:
         sys.exit("the engine benchmark printed no figures")
     return figures
@@ -136,7 +136,9 @@ for sound in ("heavy", "plain"):
 key = ("heavy", 128, 64)
 if all(key in e for e in engine_rounds):
     worst = [e[key][2] for e in engine_rounds]
+    worst_cpu = [e[key][3] for e in engine_rounds]
     core = [e[key][1] for e in engine_rounds]
     print(f"heavy 128 voices at 48 kHz, 64-sample blocks: {median(core):.1f} % of a core, worst block "
-          f"{median(worst):.3f} of its deadline (median of {runs} rounds; inside the deadline below 1)")
+          f"{median(worst):.3f} of its deadline by the wall clock, {median(worst_cpu):.3f} by its processor "
+          f"time (medians of {runs} rounds; inside the deadline below 1)")
 PY
