@@ -61,9 +61,15 @@ struct VoiceLaneFilterKernel
         for (int v = 0; v < vectors; ++v)
             setUp (lanes + v * width, vector[v]);
 
+        // The vectors spelled out, so that their state stays in registers
+        // across the samples instead of going through memory.
+        static_assert (vectors == 1 || vectors == 2);
         for (int i = 0; i < count; ++i)
-            for (int v = 0; v < vectors; ++v)
-                step (vector[v], i);
+        {
+            step (vector[0], i);
+            if constexpr (vectors == 2)
+                step (vector[1], i);
+        }
 
         for (int v = 0; v < vectors; ++v)
             for (int lane = 0; lane < width; ++lane)
@@ -116,7 +122,8 @@ private:
 
     // The cutoff pitch through DravikVoice::Filter::cutoffForPitch and
     // setCutoff, then one sample of the recurrence on both channels.
-    static inline void step (Vector& v, int i) noexcept
+    // Inlined, so that the state of the vectors can live in registers.
+    __attribute__ ((always_inline)) static inline void step (Vector& v, int i) noexcept
     {
         D x = Ops::gather (v.pitch, i);
         const D damping = Ops::gather (v.damping, i);
