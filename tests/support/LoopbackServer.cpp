@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include <sys/socket.h>
+
 namespace tavori::test
 {
 namespace
@@ -7,15 +9,18 @@ namespace
 constexpr int readTimeoutMs = 2000;
 constexpr int maximumRequestBytes = 16384;
 
+// Not StreamingSocket::write: a client that has hung up (a stopped transfer)
+// would raise SIGPIPE, and end the whole test process, at the next write.
 bool sendAll (juce::StreamingSocket& socket, const void* data, int size)
 {
     int sent = 0;
     while (sent < size)
     {
-        const int n = socket.write (static_cast<const char*> (data) + sent, size - sent);
+        const auto n = ::send (socket.getRawSocketHandle(), static_cast<const char*> (data) + sent,
+                               (size_t) (size - sent), MSG_NOSIGNAL);
         if (n <= 0)
             return false;
-        sent += n;
+        sent += (int) n;
     }
     return true;
 }
