@@ -10,7 +10,11 @@ namespace
 {
 juce::File makeHome()
 {
-    auto home = juce::File::createTempFile ("tavori-fuzz");
+    // The run script names a folder it removes after the target; a target run
+    // on its own takes a temporary one.
+    const char* given = std::getenv ("TAVORI_FUZZ_HOME");
+    auto home =
+        given != nullptr && *given != 0 ? juce::File (given) : juce::File::createTempFile ("tavori-fuzz");
     home.createDirectory();
     ::setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
     return home;
@@ -33,7 +37,7 @@ FuzzEnvironment::FuzzEnvironment()
 
 FuzzEnvironment& FuzzEnvironment::get()
 {
-    // Left to the process's end: the folder is removed by the run script.
+    // Left to the process's end: the run script removes the folder.
     static auto* environment = new FuzzEnvironment();
     return *environment;
 }

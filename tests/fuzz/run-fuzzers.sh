@@ -24,13 +24,18 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" --parallel "$jobs" --target tavori_fuzzers
 
 mkdir -p "$build/crashes"
+# Each target's settings root and scratch files (extracted archives among
+# them) go to a folder of its own, removed when the target ends.
+home=""
+trap 'if [ -n "$home" ]; then rm -rf "$home"; fi' EXIT
 failed=()
 for name in "${fuzzers[@]}"; do
     corpus="$build/corpus/$name"
     mkdir -p "$corpus"
+    home=$(mktemp -d)
     echo "== fuzz_$name for ${seconds}s"
     # The first folder takes what the run finds; the seeds are only read.
-    if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    if ! TAVORI_FUZZ_HOME="$home" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -seed="$seed" -timeout=25 -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$build/crashes/$name-" \
         "$corpus" "tests/fuzz/corpus/$name" 2>"$build/fuzz_$name.log"; then
@@ -39,6 +44,8 @@ for name in "${fuzzers[@]}"; do
     else
         grep -E "^stat::number_of_executed_units|^Done" "$build/fuzz_$name.log" || true
     fi
+    rm -rf "$home"
+    home=""
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
