@@ -19,8 +19,7 @@ struct VoiceLaneLfoKernel
     using F = typename FOps::F;
     using M = typename FOps::M;
     static constexpr int width = FOps::width;
-    static constexpr int vectors = 2;
-    static constexpr int lanes = width * vectors;
+    static constexpr int lanes = width * 2;
     static constexpr int voicesPerGroup = lanes / 2;
 
     static void run (VoiceLanes::LfoLane* voices, int numVoices, int first, int end) noexcept
@@ -52,23 +51,31 @@ struct VoiceLaneLfoKernel
                 table[j] = l.table[k];
                 output[j] = l.output[k];
             }
-        const int activeLanes = 2 * numVoices;
 
-        const F zero = FOps::set (0.0f), one = FOps::set (1.0f), half = FOps::set (0.5f);
-        F p[vectors], inc[vectors], s[vectors], w[vectors], g[vectors], c[vectors];
-        M asIs[vectors], shifted[vectors];
-        for (int v = 0; v < vectors; ++v)
+        // The outputs go to a sample-major span first (a vector store per
+        // sample) and out to each lane's buffer from there: all of a voice's
+        // before its update, which may read them, and the rest when the span
+        // is full or the pass ends.
+        alignas (32) float held[heldSpan][lanes];
+        int heldFrom = first;
+        int written[voicesPerGroup];
+        for (int v = 0; v < voicesPerGroup; ++v)
+            written[v] = first;
+        const auto writeOut = [&] (int v, int to)
         {
-            p[v] = FOps::load (phase + v * width);
-            inc[v] = FOps::load (increment + v * width);
-            s[v] = FOps::load (smoothed + v * width);
-            w[v] = FOps::load (wrap + v * width);
-            g[v] = FOps::load (gain + v * width);
-            c[v] = FOps::load (smoothing + v * width);
-            const F b = FOps::load (bipolar + v * width);
-            asIs[v] = FOps::greater (b, zero);
-            shifted[v] = FOps::less (b, one);
-        }
+            for (int k = 0; k < 2; ++k)
+            {
+                const int j = 2 * v + k;
+                float* out = output[j];
+                for (int t = written[v]; t < to; ++t)
+                    out[t] = held[t - heldFrom][j];
+            }
+            written[v] = to;
+        };
+
+        Vector lo, hi;
+        setUp (lo, 0, phase, increment, smoothed, wrap, gain, smoothing, bipolar);
+        setUp (hi, width, phase, increment, smoothed, wrap, gain, smoothing, bipolar);
 
         int next = nextUpdate (voices, numVoices, first);
         for (int i = first; i < end; ++i)
@@ -80,6 +87,7 @@ struct VoiceLaneLfoKernel
                     auto& l = voices[v];
                     if (l.nextUpdate != i)
                         continue;
+                    writeOut (v, i);
                     l.update (l.owner, i, l);
                     l.nextUpdate = i + VoiceLanes::lfoUpdateInterval;
                     for (int k = 0; k < 2; ++k)
@@ -88,64 +96,28 @@ struct VoiceLaneLfoKernel
                         offset[2 * v + k] = l.offset[k];
                     }
                 }
-                for (int v = 0; v < vectors; ++v)
-                    inc[v] = FOps::load (increment + v * width);
+                lo.inc = FOps::load (increment);
+                hi.inc = FOps::load (increment + width);
                 next = nextUpdate (voices, numVoices, first);
             }
 
-            for (int v = 0; v < vectors; ++v)
+            float* row = held[i - heldFrom];
+            step (lo, table, offset, limit, row);
+            step (hi, table + width, offset + width, limit + width, row + width);
+            if (i + 1 - heldFrom == heldSpan)
             {
-                const int base = v * width;
-                F x = FOps::add (p[v], inc[v]);
-                x = FOps::select (FOps::greaterOrEqual (x, one), FOps::sub (x, one), x);
-                if (!FOps::all (FOps::both (FOps::greaterOrEqual (x, zero), FOps::less (x, one))))
-                {
-                    alignas (32) float t[width];
-                    FOps::store (t, x);
-                    for (int l = 0; l < width; ++l)
-                        if (!(t[l] >= 0.0f && t[l] < 1.0f))
-                            t[l] = wrapPhase (t[l]);
-                    x = FOps::load (t);
-                }
-                p[v] = x;
-
-                const F pos = FOps::mul (x, w[v]);
-                alignas (32) std::uint32_t index[width];
-                FOps::storeIndices (index, offset + base, limit + base, pos);
-                const F frac = FOps::sub (pos, FOps::truncated (pos));
-                alignas (32) float a[width], b[width];
-#pragma GCC unroll 8
-                for (int l = 0; l < width; ++l)
-                {
-                    a[l] = table[base + l][index[l]];
-                    b[l] = table[base + l][index[l] + 1];
-                }
-                const F av = FOps::load (a);
-                const F value = FOps::add (av, FOps::mul (FOps::sub (FOps::load (b), av), frac));
-                const F shaped =
-                    FOps::add (FOps::keep (asIs[v], value),
-                               FOps::keep (shifted[v], FOps::add (FOps::mul (half, value), half)));
-                s[v] = FOps::add (s[v], FOps::mul (FOps::sub (FOps::mul (shaped, g[v]), s[v]), c[v]));
-
-                alignas (32) float out[width];
-                FOps::store (out, s[v]);
-                if (base + width <= activeLanes)
-                {
-#pragma GCC unroll 8
-                    for (int l = 0; l < width; ++l)
-                        output[base + l][i] = out[l];
-                }
-                else
-                    for (int l = 0; base + l < activeLanes; ++l)
-                        output[base + l][i] = out[l];
+                for (int v = 0; v < numVoices; ++v)
+                    writeOut (v, i + 1);
+                heldFrom = i + 1;
             }
         }
+        for (int v = 0; v < numVoices; ++v)
+            writeOut (v, end);
 
-        for (int v = 0; v < vectors; ++v)
-        {
-            FOps::store (phase + v * width, p[v]);
-            FOps::store (smoothed + v * width, s[v]);
-        }
+        FOps::store (phase, lo.p);
+        FOps::store (phase + width, hi.p);
+        FOps::store (smoothed, lo.s);
+        FOps::store (smoothed + width, hi.s);
         for (int v = 0; v < numVoices; ++v)
             for (int k = 0; k < 2; ++k)
             {
@@ -155,6 +127,61 @@ struct VoiceLaneLfoKernel
     }
 
 private:
+    static constexpr int heldSpan = 64;
+
+    struct Vector
+    {
+        F p, inc, s, w, g, c;
+        M asIs, shifted;
+    };
+
+    static void setUp (Vector& v, int base, const float* phase, const float* increment, const float* smoothed,
+                       const float* wrap, const float* gain, const float* smoothing,
+                       const float* bipolar) noexcept
+    {
+        v.p = FOps::load (phase + base);
+        v.inc = FOps::load (increment + base);
+        v.s = FOps::load (smoothed + base);
+        v.w = FOps::load (wrap + base);
+        v.g = FOps::load (gain + base);
+        v.c = FOps::load (smoothing + base);
+        const F b = FOps::load (bipolar + base);
+        v.asIs = FOps::greater (b, FOps::set (0.0f));
+        v.shifted = FOps::less (b, FOps::set (1.0f));
+    }
+
+    // One sample of a vector's lanes; inlined so that its state can stay in registers.
+    __attribute__ ((always_inline)) static inline void step (Vector& v, const float* const* table,
+                                                             const std::int32_t* offset,
+                                                             const std::uint32_t* limit, float* out) noexcept
+    {
+        const F zero = FOps::set (0.0f), one = FOps::set (1.0f), half = FOps::set (0.5f);
+        F x = FOps::add (v.p, v.inc);
+        x = FOps::select (FOps::greaterOrEqual (x, one), FOps::sub (x, one), x);
+        if (!FOps::all (FOps::both (FOps::greaterOrEqual (x, zero), FOps::less (x, one))))
+        {
+            alignas (32) float t[width];
+            FOps::store (t, x);
+            for (int l = 0; l < width; ++l)
+                if (!(t[l] >= 0.0f && t[l] < 1.0f))
+                    t[l] = wrapPhase (t[l]);
+            x = FOps::load (t);
+        }
+        v.p = x;
+
+        const F pos = FOps::mul (x, v.w);
+        alignas (32) std::uint32_t index[width];
+        FOps::storeIndices (index, offset, limit, pos);
+        const F frac = FOps::sub (pos, FOps::truncated (pos));
+        F a, b;
+        FOps::readPairs (table, index, a, b);
+        const F value = FOps::add (a, FOps::mul (FOps::sub (b, a), frac));
+        const F shaped = FOps::add (FOps::keep (v.asIs, value),
+                                    FOps::keep (v.shifted, FOps::add (FOps::mul (half, value), half)));
+        v.s = FOps::add (v.s, FOps::mul (FOps::sub (FOps::mul (shaped, v.g), v.s), v.c));
+        FOps::storeAligned (out, v.s);
+    }
+
     static int nextUpdate (const VoiceLanes::LfoLane* voices, int numVoices, int first) noexcept
     {
         int next = voices[0].nextUpdate;

@@ -118,6 +118,13 @@ struct ScalarFloatOps
         index[0] = i > limit[0] ? limit[0] : i;
     }
     static F truncated (F v) noexcept { return (float) (std::int32_t) v; }
+    static void storeAligned (float* p, F v) noexcept { p[0] = v; }
+    // a = table[index], b = table[index + 1].
+    static void readPairs (const float* const* table, const std::uint32_t* index, F& a, F& b) noexcept
+    {
+        a = table[0][index[0]];
+        b = table[0][index[0] + 1];
+    }
 };
 
 // Four lanes per vector.
@@ -151,6 +158,22 @@ struct Sse2FloatOps
             index[l] = index[l] > limit[l] ? limit[l] : index[l];
     }
     static F truncated (F v) noexcept { return _mm_cvtepi32_ps (_mm_cvttps_epi32 (v)); }
+    static void storeAligned (float* p, F v) noexcept { _mm_store_ps (p, v); }
+    // a = table[index], b = table[index + 1], lane by lane: each pair is one
+    // 8-byte read, and two shuffles part them.
+    static void readPairs (const float* const* table, const std::uint32_t* index, F& a, F& b) noexcept
+    {
+        const __m128 p01 = _mm_loadh_pi (readPair (table[0] + index[0]),
+                                         reinterpret_cast<const __m64*> (table[1] + index[1]));
+        const __m128 p23 = _mm_loadh_pi (readPair (table[2] + index[2]),
+                                         reinterpret_cast<const __m64*> (table[3] + index[3]));
+        a = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (2, 0, 2, 0));
+        b = _mm_shuffle_ps (p01, p23, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+    static __m128 readPair (const float* p) noexcept
+    {
+        return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p));
+    }
 };
 
 VoiceLanes::Path pathFromEnvironment (VoiceLanes::Path widest)

@@ -98,6 +98,25 @@ struct Avx2FloatOps
             _mm256_min_epu32 (i, _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (limit))));
     }
     static F truncated (F v) noexcept { return _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (v)); }
+    static void storeAligned (float* p, F v) noexcept { _mm256_store_ps (p, v); }
+    // a = table[index], b = table[index + 1], lane by lane: each pair is one
+    // 8-byte read, and two shuffles part them.
+    static void readPairs (const float* const* table, const std::uint32_t* index, F& a, F& b) noexcept
+    {
+        const __m256 p0145 = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairsOf (table, index, 0)),
+                                                   pairsOf (table, index, 4), 1);
+        const __m256 p2367 = _mm256_insertf128_ps (_mm256_castps128_ps256 (pairsOf (table, index, 2)),
+                                                   pairsOf (table, index, 6), 1);
+        a = _mm256_shuffle_ps (p0145, p2367, _MM_SHUFFLE (2, 0, 2, 0));
+        b = _mm256_shuffle_ps (p0145, p2367, _MM_SHUFFLE (3, 1, 3, 1));
+    }
+    // The pairs of lanes l and l + 1.
+    static __m128 pairsOf (const float* const* table, const std::uint32_t* index, int l) noexcept
+    {
+        const __m128 low =
+            _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (table[l] + index[l]));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (table[l + 1] + index[l + 1]));
+    }
 };
 } // namespace
 
