@@ -55,25 +55,6 @@ bool flag (const T* p)
         return p != nullptr && *p;
 }
 
-// An envelope resting in sustain or idle: a step changes nothing and returns its output.
-// x[k] = jlimit (0, 1, x[k] + add[k]), four at a time: the same compares
-// as jlimit, so a NaN passes as it would.
-void addAndLimitToUnit (float* x, const float* add, int n) noexcept
-{
-    int k = 0;
-    for (; k + 4 <= n; k += 4)
-    {
-        const __m128 v = _mm_add_ps (_mm_loadu_ps (x + k), _mm_loadu_ps (add + k));
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 aboveOne = _mm_cmplt_ps (one, v);
-        const __m128 belowZero = _mm_cmplt_ps (v, _mm_setzero_ps());
-        const __m128 upper = _mm_or_ps (_mm_and_ps (aboveOne, one), _mm_andnot_ps (aboveOne, v));
-        _mm_storeu_ps (x + k, _mm_andnot_ps (belowZero, upper));
-    }
-    for (; k < n; ++k)
-        x[k] = juce::jlimit (0.0f, 1.0f, x[k] + add[k]);
-}
-
 // out[k] += in[k] * a[k] * b[k], in that order, four at a time.
 void addProduct (float* out, const float* in, const float* a, const float* b, int n) noexcept
 {
@@ -151,6 +132,24 @@ int firstDifferent (const float* x, float value, int from, int n) noexcept
     return n;
 }
 
+// out[k] = 1 / jmax ((double) r[k] * scale, 1.0), two at a time (maxpd
+// keeps a NaN as jmax does).
+void dampingForResonance (double* out, const float* r, double scale, int n) noexcept
+{
+    int k = 0;
+    const __m128d s = _mm_set1_pd (scale);
+    const __m128d one = _mm_set1_pd (1.0);
+    for (; k + 2 <= n; k += 2)
+    {
+        const __m128d v =
+            _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (r + k))));
+        _mm_storeu_pd (out + k, _mm_div_pd (one, _mm_max_pd (one, _mm_mul_pd (v, s))));
+    }
+    for (; k < n; ++k)
+        out[k] = 1.0 / juce::jmax ((double) r[k] * scale, 1.0);
+}
+
+// An envelope resting in sustain or idle: a step changes nothing and returns its output.
 bool atRest (const tessan::ADSR& envelope)
 {
     const bool resting = envelope.stage == tessan::ADSR::sustain || envelope.stage == tessan::ADSR::idle;
@@ -776,8 +775,10 @@ void DravikVoice::renderInstrument (int start, int end)
         const double baseRatio = p.baseRatio;
         const bool reverse = p.reverse;
         double step = 0.0;
+        // A run of one pitch: its positions first (a serial sum), then its frames.
+        double at[VoiceLanes::chunk];
         int i = start;
-        for (; i < end; ++i)
+        while (i < end)
         {
             if (!(pos < last) || pos < 0.0)
                 break;
@@ -788,8 +789,11 @@ void DravikVoice::renderInstrument (int start, int end)
                 known = true;
                 step = knownFactor * baseRatio;
             }
-            main.readAt (pos, mixLeft[i], mixRight[i]);
-            pos = reverse ? pos - step : pos + step;
+            const int to =
+                firstDifferent (pitchBuffer, knownPitch, i + 1, juce::jmin (end, i + VoiceLanes::chunk));
+            const int n = WaveChannels::positions (pos, step, reverse, last, at, to - i);
+            main.readAtEach (at, mixLeft + i, mixRight + i, n);
+            i += n;
         }
         if (i > start)
         {
@@ -953,7 +957,10 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
         else
             juce::FloatVectorOperations::fill (level, sampleLevel.target, n);
         if (levelMod != nullptr)
-            addAndLimitToUnit (level, levelMod + from, n);
+        {
+            juce::FloatVectorOperations::add (level, levelMod + from, n);
+            limitTo (level, 0.0f, 1.0f, n);
+        }
         if (envelopeRests)
             juce::FloatVectorOperations::fill (env, sampleEnvelope.output, n);
         else
@@ -973,8 +980,6 @@ void DravikVoice::beginFilterPass()
     p.amount = relaxed (filterEnvelopeAmount);
     p.basePitch = (double) relaxed (cutoffPitch) + (double) (filterKeyTrack * noteNumber);
     p.envelopeRests = atRest (filterEnvelope);
-    p.resonanceKnown = false;
-    p.knownResonance = 0.0f;
     p.lastPitch = 0.0;
 }
 
@@ -1010,22 +1015,13 @@ void DravikVoice::prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& 
 
     if (p.resonanceMod != nullptr)
     {
-        // The resonance moves the damping only where it changes.
+        // Filter::setResonance's damping for each sample, two at a time; the
+        // filter keeps the last.
         float resonance[VoiceLanes::chunk];
         juce::FloatVectorOperations::copy (resonance, p.resonanceMod + from, n);
         limitTo (resonance, 0.001f, 1.0f, n);
-        for (int k = 0; k < n;)
-        {
-            if (!p.resonanceKnown || resonance[k] != p.knownResonance)
-            {
-                f.setResonance (resonance[k]);
-                p.knownResonance = resonance[k];
-                p.resonanceKnown = true;
-            }
-            const int same = juce::jmax (k + 1, firstDifferent (resonance, p.knownResonance, k + 1, n));
-            std::fill (filterDamping + k, filterDamping + same, f.damping);
-            k = same;
-        }
+        dampingForResonance (filterDamping, resonance, f.slope == 1 ? 6.0 : 11.0, n);
+        f.setResonance (resonance[n - 1]);
     }
     else
         std::fill (filterDamping, filterDamping + n, f.damping);

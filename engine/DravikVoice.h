@@ -273,8 +273,6 @@ private:
         float amount = 0.0f;
         double basePitch = 0.0;
         bool envelopeRests = false;
-        bool resonanceKnown = false;
-        float knownResonance = 0.0f;
         double lastPitch = 0.0;
     } filterPass;
     alignas (16) double filterPitch[VoiceLanes::chunk] = {};

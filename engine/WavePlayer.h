@@ -42,17 +42,23 @@ public:
         // Kept in a register for the run: the member is written back once.
         double pos = position;
         const double last = (double) (blockChannels.length - 1);
+        // The positions first (a serial sum), then the frames at them. A wrap
+        // starts again at 0, which a sample of two frames or more can read.
+        constexpr int span = 64;
+        double at[span];
         int k = 0;
-        for (; k < count; ++k)
+        while (k < count)
         {
-            if (!(pos >= 0.0 && pos < last))
+            const int m = count - k < span ? count - k : span;
+            const int j = WaveChannels::positions (pos, step, false, last, at, m);
+            blockChannels.readAtEach (at, outLeft + k, outRight + k, j);
+            k += j;
+            if (j < m)
             {
                 if (!loop)
                     break;
                 pos = 0.0;
             }
-            blockChannels.readAt (pos, outLeft[k], outRight[k]);
-            pos += step;
         }
         position = pos;
         if (k > 0)
