@@ -86,11 +86,9 @@ void LfoRowSum::sumRows (bool speedRows, int from, int to) const noexcept
     {
         if (isSpeedRow (rows[r]) != speedRows)
             continue;
-        float* d = rows[r].dest;
-        const float* src = rows[r].source;
-        const float amount = rows[r].amount;
-        for (int i = from; i < to; ++i)
-            d[i] += amount * src[i];
+        if (to > from)
+            juce::FloatVectorOperations::addWithMultiply (rows[r].dest + from, rows[r].source + from,
+                                                          rows[r].amount, to - from);
     }
 }
 
@@ -165,12 +163,8 @@ void LfoRowSum::endLanes (const VoiceLanes::LfoLane& lane, float* values) noexce
     sumRows (true, speedRowsSummed, end);
     sumRows (false, first, end);
     for (int k = 0; k < 2; ++k)
-        if (const float* scale = lfos[k].levelScale)
-        {
-            float* out = lfos[k].output;
-            for (int i = first; i < end; ++i)
-                out[i] *= scale[i];
-        }
+        if (const float* scale = lfos[k].levelScale; scale != nullptr && end > first)
+            juce::FloatVectorOperations::multiply (lfos[k].output + first, scale + first, end - first);
     o.endBlock();
     // The pitch is left as the last sample sets it.
     setPitch (o, lfos, passNotePitch, end - 1);
