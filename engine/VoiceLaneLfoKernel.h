@@ -5,6 +5,8 @@
 // here may be shared between them, hence the unnamed namespace.
 #include "VoiceLanes.h"
 
+#include <xmmintrin.h>
+
 namespace
 {
 // The LFO stage of voices side by side, two lanes (LFO 1 and 2) a voice, in
@@ -63,13 +65,7 @@ struct VoiceLaneLfoKernel
             written[v] = first;
         const auto writeOut = [&] (int v, int to)
         {
-            for (int k = 0; k < 2; ++k)
-            {
-                const int j = 2 * v + k;
-                float* out = output[j];
-                for (int t = written[v]; t < to; ++t)
-                    out[t] = held[t - heldFrom][j];
-            }
+            writePair (&held[0][2 * v], heldFrom, written[v], to, output[2 * v], output[2 * v + 1]);
             written[v] = to;
         };
 
@@ -148,6 +144,30 @@ private:
         const F b = FOps::load (bipolar + base);
         v.asIs = FOps::greater (b, FOps::set (0.0f));
         v.shifted = FOps::less (b, FOps::set (1.0f));
+    }
+
+    // Samples from .. to - 1 of two neighbouring lanes of the span (rows of
+    // `lanes` floats from sample heldFrom) out to their buffers: four rows at
+    // a time, each row's pair one 8-byte read, two shuffles parting them.
+    static void writePair (const float* column, int heldFrom, int from, int to, float* first,
+                           float* second) noexcept
+    {
+        const auto pairAt = [column, heldFrom] (int t)
+        { return reinterpret_cast<const __m64*> (column + (t - heldFrom) * lanes); };
+        int t = from;
+        for (; t + 4 <= to; t += 4)
+        {
+            const __m128 r01 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (t)), pairAt (t + 1));
+            const __m128 r23 = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), pairAt (t + 2)), pairAt (t + 3));
+            _mm_storeu_ps (first + t, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (2, 0, 2, 0)));
+            _mm_storeu_ps (second + t, _mm_shuffle_ps (r01, r23, _MM_SHUFFLE (3, 1, 3, 1)));
+        }
+        for (; t < to; ++t)
+        {
+            const float* row = column + (t - heldFrom) * lanes;
+            first[t] = row[0];
+            second[t] = row[1];
+        }
     }
 
     // One sample of a vector's lanes; inlined so that its state can stay in registers.
