@@ -6,6 +6,8 @@
 #include "VoiceLanes.h"
 
 #include <cstring>
+#include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace
 {
@@ -57,19 +59,44 @@ struct VoiceLaneFilterKernel
             }
         }
 
+        // The chunk side by side, sample-major (a vector load per sample
+        // and vector), and the filtered channels back to each voice.
+        alignas (32) double pitch[VoiceLanes::chunk * lanesPerGroup];
+        alignas (32) double damping[VoiceLanes::chunk * lanesPerGroup];
+        alignas (32) float left[VoiceLanes::chunk * lanesPerGroup];
+        alignas (32) float right[VoiceLanes::chunk * lanesPerGroup];
+        const double* pitchOf[lanesPerGroup];
+        const double* dampingOf[lanesPerGroup];
+        float* leftOf[lanesPerGroup];
+        float* rightOf[lanesPerGroup];
+        for (int k = 0; k < lanesPerGroup; ++k)
+        {
+            pitchOf[k] = lanes[k].pitch;
+            dampingOf[k] = lanes[k].damping;
+            leftOf[k] = lanes[k].left;
+            rightOf[k] = lanes[k].right;
+        }
+        interleave (pitchOf, count, pitch);
+        interleave (dampingOf, count, damping);
+        interleave (leftOf, count, left);
+        interleave (rightOf, count, right);
+
         Vector vector[vectors];
         for (int v = 0; v < vectors; ++v)
             setUp (lanes + v * width, vector[v]);
 
-        // The vectors spelled out, so that their state stays in registers
-        // across the samples instead of going through memory.
-        static_assert (vectors == 1 || vectors == 2);
-        for (int i = 0; i < count; ++i)
-        {
-            step (vector[0], i);
-            if constexpr (vectors == 2)
-                step (vector[1], i);
-        }
+        // One type in every lane (a synthesiser's voices share it) needs no
+        // selects.
+        bool oneType = true;
+        for (int k = 1; k < lanesPerGroup; ++k)
+            oneType = oneType && lanes[k].type == lanes[0].type;
+        if (oneType && lanes[0].type == lowPass)
+            steps<lowPass> (vector, count, pitch, damping, left, right);
+        else
+            steps<0> (vector, count, pitch, damping, left, right);
+
+        deinterleave (left, count, leftOf);
+        deinterleave (right, count, rightOf);
 
         for (int v = 0; v < vectors; ++v)
             for (int lane = 0; lane < width; ++lane)
@@ -87,10 +114,6 @@ private:
     {
         D rate, limit, s1Left, s2Left, s1Right, s2Right;
         M lowPassMask, highPassMask, bandPassMask;
-        const double* pitch[width];
-        const double* damping[width];
-        float* left[width];
-        float* right[width];
     };
     static void setUp (const VoiceLanes::FilterLane* lanes, Vector& v) noexcept
     {
@@ -104,10 +127,6 @@ private:
             for (int k = 0; k < 4; ++k)
                 s[k][lane] = l.state[k];
             type[lane] = l.type;
-            v.pitch[lane] = l.pitch;
-            v.damping[lane] = l.damping;
-            v.left[lane] = l.left;
-            v.right[lane] = l.right;
         }
         v.rate = Ops::load (rate);
         v.limit = Ops::load (limit);
@@ -120,13 +139,32 @@ private:
         v.bandPassMask = Ops::mask (type, bandPass);
     }
 
+    // The vectors spelled out, so that their state stays in registers
+    // across the samples instead of going through memory. Type 0: each lane's own.
+    template <int type>
+    static void steps (Vector* vector, int count, const double* pitch, const double* damping, float* left,
+                       float* right) noexcept
+    {
+        static_assert (vectors == 1 || vectors == 2);
+        for (int i = 0; i < count; ++i)
+        {
+            const int at = i * lanesPerGroup;
+            step<type> (vector[0], pitch + at, damping + at, left + at, right + at);
+            if constexpr (vectors == 2)
+                step<type> (vector[1], pitch + at + width, damping + at + width, left + at + width,
+                            right + at + width);
+        }
+    }
+
     // The cutoff pitch through DravikVoice::Filter::cutoffForPitch and
     // setCutoff, then one sample of the recurrence on both channels.
     // Inlined, so that the state of the vectors can live in registers.
-    __attribute__ ((always_inline)) static inline void step (Vector& v, int i) noexcept
+    template <int type>
+    __attribute__ ((always_inline)) static inline void
+    step (Vector& v, const double* pitch, const double* damping, float* left, float* right) noexcept
     {
-        D x = Ops::gather (v.pitch, i);
-        const D damping = Ops::gather (v.damping, i);
+        D x = Ops::load (pitch);
+        const D d = Ops::load (damping);
 
         // Non-finite pitches give the lowest cutoff; the limits keep the bit trick defined.
         const M finite = Ops::finite (x);
@@ -143,7 +181,7 @@ private:
             Ops::add (Ops::mul (Ops::add (Ops::mul (Ops::set (c3), u), Ops::set (c2)), u), Ops::set (c1)), w);
         const D denominator = Ops::add (Ops::mul (Ops::add (u, Ops::set (c5)), u), Ops::set (c4));
         const D g = Ops::div (numerator, denominator);
-        const D dampingPlusG = Ops::add (damping, g);
+        const D dampingPlusG = Ops::add (d, g);
         const D h = Ops::div (Ops::set (1.0), Ops::add (Ops::mul (dampingPlusG, g), Ops::set (1.0)));
 
         const auto filter = [&] (D in, D& s1, D& s2)
@@ -153,12 +191,91 @@ private:
             const D lp = Ops::add (s2, Ops::mul (g, bp));
             s1 = Ops::add (bp, Ops::mul (g, hp));
             s2 = Ops::add (lp, Ops::mul (g, bp));
-            return Ops::select (
-                v.lowPassMask, lp,
-                Ops::select (v.highPassMask, hp, Ops::select (v.bandPassMask, bp, Ops::add (lp, hp))));
+            if constexpr (type == lowPass)
+                return lp;
+            else
+                return Ops::select (
+                    v.lowPassMask, lp,
+                    Ops::select (v.highPassMask, hp, Ops::select (v.bandPassMask, bp, Ops::add (lp, hp))));
         };
-        Ops::scatter (v.left, i, filter (Ops::gatherFloat (v.left, i), v.s1Left, v.s2Left));
-        Ops::scatter (v.right, i, filter (Ops::gatherFloat (v.right, i), v.s1Right, v.s2Right));
+        Ops::storeFloat (left, filter (Ops::loadFloat (left), v.s1Left, v.s2Left));
+        Ops::storeFloat (right, filter (Ops::loadFloat (right), v.s1Right, v.s2Right));
+    }
+
+    // out[i * lanesPerGroup + k] = in[k][i]: two lanes by two samples (doubles)
+    // or four by four (floats) at a time.
+    static void interleave (const double* const* in, int count, double* out) noexcept
+    {
+        int k = 0;
+        for (; k + 2 <= lanesPerGroup; k += 2)
+        {
+            int i = 0;
+            for (; i + 2 <= count; i += 2)
+            {
+                const __m128d a = _mm_loadu_pd (in[k] + i), b = _mm_loadu_pd (in[k + 1] + i);
+                _mm_storeu_pd (out + i * lanesPerGroup + k, _mm_unpacklo_pd (a, b));
+                _mm_storeu_pd (out + (i + 1) * lanesPerGroup + k, _mm_unpackhi_pd (a, b));
+            }
+            for (; i < count; ++i)
+            {
+                out[i * lanesPerGroup + k] = in[k][i];
+                out[i * lanesPerGroup + k + 1] = in[k + 1][i];
+            }
+        }
+        for (; k < lanesPerGroup; ++k)
+            for (int i = 0; i < count; ++i)
+                out[i * lanesPerGroup + k] = in[k][i];
+    }
+    static void interleave (float* const* in, int count, float* out) noexcept
+    {
+        int k = 0;
+        for (; k + 4 <= lanesPerGroup; k += 4)
+        {
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                __m128 r0 = _mm_loadu_ps (in[k] + i), r1 = _mm_loadu_ps (in[k + 1] + i),
+                       r2 = _mm_loadu_ps (in[k + 2] + i), r3 = _mm_loadu_ps (in[k + 3] + i);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (out + i * lanesPerGroup + k, r0);
+                _mm_storeu_ps (out + (i + 1) * lanesPerGroup + k, r1);
+                _mm_storeu_ps (out + (i + 2) * lanesPerGroup + k, r2);
+                _mm_storeu_ps (out + (i + 3) * lanesPerGroup + k, r3);
+            }
+            for (; i < count; ++i)
+                for (int j = k; j < k + 4; ++j)
+                    out[i * lanesPerGroup + j] = in[j][i];
+        }
+        for (; k < lanesPerGroup; ++k)
+            for (int i = 0; i < count; ++i)
+                out[i * lanesPerGroup + k] = in[k][i];
+    }
+    // The way back: out[k][i] = in[i * lanesPerGroup + k].
+    static void deinterleave (const float* in, int count, float* const* out) noexcept
+    {
+        int k = 0;
+        for (; k + 4 <= lanesPerGroup; k += 4)
+        {
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+            {
+                __m128 r0 = _mm_loadu_ps (in + i * lanesPerGroup + k),
+                       r1 = _mm_loadu_ps (in + (i + 1) * lanesPerGroup + k),
+                       r2 = _mm_loadu_ps (in + (i + 2) * lanesPerGroup + k),
+                       r3 = _mm_loadu_ps (in + (i + 3) * lanesPerGroup + k);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_storeu_ps (out[k] + i, r0);
+                _mm_storeu_ps (out[k + 1] + i, r1);
+                _mm_storeu_ps (out[k + 2] + i, r2);
+                _mm_storeu_ps (out[k + 3] + i, r3);
+            }
+            for (; i < count; ++i)
+                for (int j = k; j < k + 4; ++j)
+                    out[j][i] = in[i * lanesPerGroup + j];
+        }
+        for (; k < lanesPerGroup; ++k)
+            for (int i = 0; i < count; ++i)
+                out[k][i] = in[i * lanesPerGroup + k];
     }
 };
 } // namespace

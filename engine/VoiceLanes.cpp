@@ -22,9 +22,8 @@ struct ScalarOps
     static D load (const double* p) noexcept { return p[0]; }
     static double lane (D v, int) noexcept { return v; }
     static M mask (const int* type, int wanted) noexcept { return type[0] == wanted; }
-    static D gather (const double* const* p, int i) noexcept { return p[0][i]; }
-    static D gatherFloat (float* const* p, int i) noexcept { return (double) p[0][i]; }
-    static void scatter (float* const* p, int i, D v) noexcept { p[0][i] = (float) v; }
+    static D loadFloat (const float* p) noexcept { return (double) p[0]; }
+    static void storeFloat (float* p, D v) noexcept { p[0] = (float) v; }
     static D add (D a, D b) noexcept { return a + b; }
     static D sub (D a, D b) noexcept { return a - b; }
     static D mul (D a, D b) noexcept { return a * b; }
@@ -65,16 +64,13 @@ struct Sse2Ops
     {
         return _mm_castsi128_pd (_mm_set_epi64x (type[1] == wanted ? -1 : 0, type[0] == wanted ? -1 : 0));
     }
-    static D gather (const double* const* p, int i) noexcept { return _mm_set_pd (p[1][i], p[0][i]); }
-    static D gatherFloat (float* const* p, int i) noexcept
+    static D loadFloat (const float* p) noexcept
     {
-        return _mm_set_pd ((double) p[1][i], (double) p[0][i]);
+        return _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)));
     }
-    static void scatter (float* const* p, int i, D v) noexcept
+    static void storeFloat (float* p, D v) noexcept
     {
-        const __m128 f = _mm_cvtpd_ps (v);
-        p[0][i] = _mm_cvtss_f32 (f);
-        p[1][i] = _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1));
+        _mm_storel_pi (reinterpret_cast<__m64*> (p), _mm_cvtpd_ps (v));
     }
     static D add (D a, D b) noexcept { return _mm_add_pd (a, b); }
     static D sub (D a, D b) noexcept { return _mm_sub_pd (a, b); }

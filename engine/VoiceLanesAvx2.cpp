@@ -33,23 +33,8 @@ struct Avx2Ops
                                                        type[1] == wanted ? -1 : 0,
                                                        type[0] == wanted ? -1 : 0));
     }
-    static D gather (const double* const* p, int i) noexcept
-    {
-        return _mm256_set_pd (p[3][i], p[2][i], p[1][i], p[0][i]);
-    }
-    static D gatherFloat (float* const* p, int i) noexcept
-    {
-        return _mm256_cvtps_pd (_mm_set_ps (p[3][i], p[2][i], p[1][i], p[0][i]));
-    }
-    static void scatter (float* const* p, int i, D v) noexcept
-    {
-        alignas (16) float f[4];
-        _mm_store_ps (f, _mm256_cvtpd_ps (v));
-        p[0][i] = f[0];
-        p[1][i] = f[1];
-        p[2][i] = f[2];
-        p[3][i] = f[3];
-    }
+    static D loadFloat (const float* p) noexcept { return _mm256_cvtps_pd (_mm_loadu_ps (p)); }
+    static void storeFloat (float* p, D v) noexcept { _mm_storeu_ps (p, _mm256_cvtpd_ps (v)); }
     static D add (D a, D b) noexcept { return _mm256_add_pd (a, b); }
     static D sub (D a, D b) noexcept { return _mm256_sub_pd (a, b); }
     static D mul (D a, D b) noexcept { return _mm256_mul_pd (a, b); }
