@@ -69,6 +69,38 @@ void addProduct (float* out, const float* in, const float* a, const float* b, in
         out[k] += in[k] * a[k] * b[k];
 }
 
+// addProduct of both channels with a level of jlimit (0, 1, level +
+// levelMod[k]) (or level alone) and one envelope value: the same
+// operations in one pass.
+void addLevelled (float* left, float* right, const float* inLeft, const float* inRight, float level,
+                  const float* levelMod, float envelope, int n) noexcept
+{
+    int k = 0;
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 e = _mm_set1_ps (envelope);
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 a = _mm_set1_ps (level);
+        if (levelMod != nullptr)
+        {
+            const __m128 v = _mm_add_ps (a, _mm_loadu_ps (levelMod + k));
+            const __m128 above = _mm_cmplt_ps (one, v);
+            const __m128 below = _mm_cmplt_ps (v, _mm_setzero_ps());
+            a = _mm_andnot_ps (below, _mm_or_ps (_mm_and_ps (above, one), _mm_andnot_ps (above, v)));
+        }
+        _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k),
+                                             _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (inLeft + k), a), e)));
+        _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k),
+                                              _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (inRight + k), a), e)));
+    }
+    for (; k < n; ++k)
+    {
+        const float a = levelMod != nullptr ? juce::jlimit (0.0f, 1.0f, level + levelMod[k]) : level;
+        left[k] += inLeft[k] * a * envelope;
+        right[k] += inRight[k] * a * envelope;
+    }
+}
+
 // x[k] = x[k] != 0 ? x[k] * factor : 0, four at a time (a NaN is not zero).
 void scaleUnlessZero (float* x, float factor, int n) noexcept
 {
@@ -951,6 +983,12 @@ void DravikVoice::renderSampleLayer (juce::AudioBuffer<float>* output, int start
         float level[VoiceLanes::chunk];
         float env[VoiceLanes::chunk];
         const int n = to - from;
+        if (!sampleLevel.isRamping() && envelopeRests)
+        {
+            addLevelled (left + from, right + from, readLeft, readRight, sampleLevel.target,
+                         levelMod != nullptr ? levelMod + from : nullptr, sampleEnvelope.output, n);
+            continue;
+        }
         if (sampleLevel.isRamping())
             for (int k = 0; k < n; ++k)
                 level[k] = sampleLevel.getNextValue();
