@@ -101,20 +101,6 @@ void addLevelled (float* left, float* right, const float* inLeft, const float* i
     }
 }
 
-// x[k] = x[k] != 0 ? x[k] * factor : 0, four at a time (a NaN is not zero).
-void scaleUnlessZero (float* x, float factor, int n) noexcept
-{
-    int k = 0;
-    const __m128 f = _mm_set1_ps (factor);
-    for (; k + 4 <= n; k += 4)
-    {
-        const __m128 v = _mm_loadu_ps (x + k);
-        _mm_storeu_ps (x + k, _mm_and_ps (_mm_cmpneq_ps (v, _mm_setzero_ps()), _mm_mul_ps (v, f)));
-    }
-    for (; k < n; ++k)
-        x[k] = x[k] != 0.0f ? x[k] * factor : 0.0f;
-}
-
 // out[k] = scale x (double) x[k] + offset, two at a time.
 void toDoubleScaledAndOffset (double* out, const float* x, double scale, double offset, int n) noexcept
 {
@@ -164,21 +150,58 @@ int firstDifferent (const float* x, float value, int from, int n) noexcept
     return n;
 }
 
-// out[k] = 1 / jmax ((double) r[k] * scale, 1.0), two at a time (maxpd
-// keeps a NaN as jmax does).
+// out[k] = 1 / jmax ((double) jlimit (0.001f, 1.0f, r[k]) * scale, 1.0),
+// two at a time (the limits with jlimit's compares; maxpd keeps a NaN as
+// jmax does).
 void dampingForResonance (double* out, const float* r, double scale, int n) noexcept
 {
     int k = 0;
     const __m128d s = _mm_set1_pd (scale);
     const __m128d one = _mm_set1_pd (1.0);
+    const __m128 lo = _mm_set1_ps (0.001f);
+    const __m128 hi = _mm_set1_ps (1.0f);
     for (; k + 2 <= n; k += 2)
     {
-        const __m128d v =
-            _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (r + k))));
+        const __m128 x = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r + k));
+        const __m128 above = _mm_cmplt_ps (hi, x);
+        const __m128 below = _mm_cmplt_ps (x, lo);
+        const __m128 upper = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, x));
+        const __m128d v = _mm_cvtps_pd (_mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, upper)));
         _mm_storeu_pd (out + k, _mm_div_pd (one, _mm_max_pd (one, _mm_mul_pd (v, s))));
     }
     for (; k < n; ++k)
-        out[k] = 1.0 / juce::jmax ((double) r[k] * scale, 1.0);
+        out[k] = 1.0 / juce::jmax ((double) juce::jlimit (0.001f, 1.0f, r[k]) * scale, 1.0);
+}
+
+// The filter's cutoff pitches while its envelope rests, in one pass:
+// out[k] = 127 x a + basePitch, where a is the amount (amountMod[k] x amount,
+// or amount), times the envelope unless zero, plus cutoffMod[k] (each
+// modulation may be missing). The operations of the sample-by-sample path.
+void restingFilterPitches (double* out, const float* amountMod, float amount, float envelope,
+                           const float* cutoffMod, double basePitch, int n) noexcept
+{
+    int k = 0;
+    const __m128 am = _mm_set1_ps (amount);
+    const __m128 e = _mm_set1_ps (envelope);
+    const __m128d s = _mm_set1_pd (127.0);
+    const __m128d o = _mm_set1_pd (basePitch);
+    for (; k + 4 <= n; k += 4)
+    {
+        __m128 a = amountMod != nullptr ? _mm_mul_ps (_mm_loadu_ps (amountMod + k), am) : am;
+        a = _mm_and_ps (_mm_cmpneq_ps (a, _mm_setzero_ps()), _mm_mul_ps (a, e));
+        if (cutoffMod != nullptr)
+            a = _mm_add_ps (a, _mm_loadu_ps (cutoffMod + k));
+        _mm_storeu_pd (out + k, _mm_add_pd (_mm_mul_pd (s, _mm_cvtps_pd (a)), o));
+        _mm_storeu_pd (out + k + 2, _mm_add_pd (_mm_mul_pd (s, _mm_cvtps_pd (_mm_movehl_ps (a, a))), o));
+    }
+    for (; k < n; ++k)
+    {
+        float a = amountMod != nullptr ? amountMod[k] * amount : amount;
+        a = a != 0.0f ? a * envelope : 0.0f;
+        if (cutoffMod != nullptr)
+            a += cutoffMod[k];
+        out[k] = 127.0 * (double) a + basePitch;
+    }
 }
 
 // An envelope resting in sustain or idle: a step changes nothing and returns its output.
@@ -1027,16 +1050,20 @@ void DravikVoice::prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& 
     auto& f = filter;
     const int n = to - from;
 
-    // The envelope's amount, sample by sample as the envelope steps (it steps
-    // only where the amount is not zero), then the cutoff modulation.
-    float amount[VoiceLanes::chunk];
-    if (p.amountMod != nullptr)
-        juce::FloatVectorOperations::multiply (amount, p.amountMod + from, p.amount, n);
-    else
-        juce::FloatVectorOperations::fill (amount, p.amount, n);
+    const float* amountMod = p.amountMod != nullptr ? p.amountMod + from : nullptr;
+    const float* cutoffMod = p.cutoffMod != nullptr ? p.cutoffMod + from : nullptr;
     if (p.envelopeRests && !filterEnvelope.stageChanged)
-        scaleUnlessZero (amount, filterEnvelope.output, n);
+        restingFilterPitches (filterPitch, amountMod, p.amount, filterEnvelope.output, cutoffMod, p.basePitch,
+                              n);
     else
+    {
+        // The envelope's amount, sample by sample as the envelope steps (it steps
+        // only where the amount is not zero), then the cutoff modulation.
+        float amount[VoiceLanes::chunk];
+        if (amountMod != nullptr)
+            juce::FloatVectorOperations::multiply (amount, amountMod, p.amount, n);
+        else
+            juce::FloatVectorOperations::fill (amount, p.amount, n);
         for (int k = 0; k < n; ++k)
         {
             if (filterEnvelope.stageChanged)
@@ -1046,20 +1073,17 @@ void DravikVoice::prepareFilterChunk (int from, int to, VoiceLanes::FilterLane& 
             else
                 amount[k] = 0.0f;
         }
-    if (p.cutoffMod != nullptr)
-        juce::FloatVectorOperations::add (amount, p.cutoffMod + from, n);
-
-    toDoubleScaledAndOffset (filterPitch, amount, 127.0, p.basePitch, n);
+        if (cutoffMod != nullptr)
+            juce::FloatVectorOperations::add (amount, cutoffMod, n);
+        toDoubleScaledAndOffset (filterPitch, amount, 127.0, p.basePitch, n);
+    }
 
     if (p.resonanceMod != nullptr)
     {
-        // Filter::setResonance's damping for each sample, two at a time; the
-        // filter keeps the last.
-        float resonance[VoiceLanes::chunk];
-        juce::FloatVectorOperations::copy (resonance, p.resonanceMod + from, n);
-        limitTo (resonance, 0.001f, 1.0f, n);
+        // Filter::setResonance's damping for each sample; the filter keeps the last.
+        const float* resonance = p.resonanceMod + from;
         dampingForResonance (filterDamping, resonance, f.slope == 1 ? 6.0 : 11.0, n);
-        f.setResonance (resonance[n - 1]);
+        f.setResonance (juce::jlimit (0.001f, 1.0f, resonance[n - 1]));
     }
     else
         std::fill (filterDamping, filterDamping + n, f.damping);
