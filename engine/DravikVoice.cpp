@@ -55,6 +55,19 @@ bool flag (const T* p)
         return p != nullptr && *p;
 }
 
+// out[k] += in[k] * a * b, in that order, four at a time.
+void addScaled (float* out, const float* in, float a, float b, int n) noexcept
+{
+    int k = 0;
+    const __m128 va = _mm_set1_ps (a);
+    const __m128 vb = _mm_set1_ps (b);
+    for (; k + 4 <= n; k += 4)
+        _mm_storeu_ps (out + k, _mm_add_ps (_mm_loadu_ps (out + k),
+                                            _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (in + k), va), vb)));
+    for (; k < n; ++k)
+        out[k] += in[k] * a * b;
+}
+
 // out[k] += in[k] * a[k] * b[k], in that order, four at a time.
 void addProduct (float* out, const float* in, const float* a, const float* b, int n) noexcept
 {
@@ -1403,11 +1416,8 @@ void DravikVoice::renderAfterFilter (juce::AudioBuffer<float>& output)
             // Nothing moves: one gain and one envelope value for the block.
             const float gain = useVelocity ? volume * velocity.target : volume;
             const float env = ampEnvelope.output;
-            for (int i = s; i < e; ++i)
-            {
-                outLeft[i] += mixLeft[i] * gain * env;
-                outRight[i] += mixRight[i] * gain * env;
-            }
+            addScaled (outLeft + s, mixLeft + s, gain, env, e - s);
+            addScaled (outRight + s, mixRight + s, gain, env, e - s);
         }
         else
             for (int i = s; i < e; ++i)
@@ -1460,11 +1470,8 @@ void DravikVoice::renderAfterFilter (juce::AudioBuffer<float>& output)
                     else
                         for (int i = from; i < to; ++i)
                             releasePlayer.processWhileReading (readLeft[i - from], readRight[i - from]);
-                    for (int i = from; i < to; ++i)
-                    {
-                        outLeft[i] += readLeft[i - from] * g;
-                        outRight[i] += readRight[i - from] * g;
-                    }
+                    juce::FloatVectorOperations::addWithMultiply (outLeft + from, readLeft, g, to - from);
+                    juce::FloatVectorOperations::addWithMultiply (outRight + from, readRight, g, to - from);
                 }
                 ended = !(releasePlayer.position < (double) (channels.length - 1));
             }
