@@ -55,6 +55,15 @@ bool flag (const T* p)
         return p != nullptr && *p;
 }
 
+// jlimit (lo, hi, v) lane by lane, with its compares (a NaN passes).
+__m128 limited (__m128 v, __m128 lo, __m128 hi) noexcept
+{
+    const __m128 above = _mm_cmplt_ps (hi, v);
+    const __m128 below = _mm_cmplt_ps (v, lo);
+    const __m128 upper = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
+    return _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, upper));
+}
+
 // out[k] += in[k] * a * b, in that order, four at a time.
 void addScaled (float* out, const float* in, float a, float b, int n) noexcept
 {
@@ -95,12 +104,7 @@ void addLevelled (float* left, float* right, const float* inLeft, const float* i
     {
         __m128 a = _mm_set1_ps (level);
         if (levelMod != nullptr)
-        {
-            const __m128 v = _mm_add_ps (a, _mm_loadu_ps (levelMod + k));
-            const __m128 above = _mm_cmplt_ps (one, v);
-            const __m128 below = _mm_cmplt_ps (v, _mm_setzero_ps());
-            a = _mm_andnot_ps (below, _mm_or_ps (_mm_and_ps (above, one), _mm_andnot_ps (above, v)));
-        }
+            a = limited (_mm_add_ps (a, _mm_loadu_ps (levelMod + k)), _mm_setzero_ps(), one);
         _mm_storeu_ps (left + k, _mm_add_ps (_mm_loadu_ps (left + k),
                                              _mm_mul_ps (_mm_mul_ps (_mm_loadu_ps (inLeft + k), a), e)));
         _mm_storeu_ps (right + k, _mm_add_ps (_mm_loadu_ps (right + k),
@@ -137,13 +141,7 @@ void limitTo (float* x, float low, float high, int n) noexcept
     const __m128 lo = _mm_set1_ps (low);
     const __m128 hi = _mm_set1_ps (high);
     for (; k + 4 <= n; k += 4)
-    {
-        const __m128 v = _mm_loadu_ps (x + k);
-        const __m128 above = _mm_cmplt_ps (hi, v);
-        const __m128 below = _mm_cmplt_ps (v, lo);
-        const __m128 upper = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, v));
-        _mm_storeu_ps (x + k, _mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, upper)));
-    }
+        _mm_storeu_ps (x + k, limited (_mm_loadu_ps (x + k), lo, hi));
     for (; k < n; ++k)
         x[k] = juce::jlimit (low, high, x[k]);
 }
@@ -176,10 +174,7 @@ void dampingForResonance (double* out, const float* r, double scale, int n) noex
     for (; k + 2 <= n; k += 2)
     {
         const __m128 x = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (r + k));
-        const __m128 above = _mm_cmplt_ps (hi, x);
-        const __m128 below = _mm_cmplt_ps (x, lo);
-        const __m128 upper = _mm_or_ps (_mm_and_ps (above, hi), _mm_andnot_ps (above, x));
-        const __m128d v = _mm_cvtps_pd (_mm_or_ps (_mm_and_ps (below, lo), _mm_andnot_ps (below, upper)));
+        const __m128d v = _mm_cvtps_pd (limited (x, lo, hi));
         _mm_storeu_pd (out + k, _mm_div_pd (one, _mm_max_pd (one, _mm_mul_pd (v, s))));
     }
     for (; k < n; ++k)
