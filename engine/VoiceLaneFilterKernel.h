@@ -114,6 +114,9 @@ private:
     {
         D rate, limit, s1Left, s2Left, s1Right, s2Right;
         M lowPassMask, highPassMask, bandPassMask;
+        // The coefficients of the last sample and what they came from: a
+        // cutoff or damping that holds still needs no new divisions.
+        D lastPitch, lastDamping, g, dampingPlusG, h;
     };
     static void setUp (const VoiceLanes::FilterLane* lanes, Vector& v) noexcept
     {
@@ -134,9 +137,32 @@ private:
         v.s2Left = Ops::load (s[1]);
         v.s1Right = Ops::load (s[2]);
         v.s2Right = Ops::load (s[3]);
+        // No number equals a NaN: the first sample computes its coefficients.
+        v.lastPitch = v.lastDamping = Ops::set (__builtin_nan (""));
+        v.g = v.dampingPlusG = v.h = Ops::set (0.0);
         v.lowPassMask = Ops::mask (type, lowPass);
         v.highPassMask = Ops::mask (type, highPass);
         v.bandPassMask = Ops::mask (type, bandPass);
+    }
+
+    // g of DravikVoice::Filter::setCutoff at the cutoff of pitch x.
+    __attribute__ ((always_inline)) static inline D coefficientG (const Vector& v, D x) noexcept
+    {
+        // Non-finite pitches give the lowest cutoff; the limits keep the bit trick defined.
+        const M finite = Ops::finite (x);
+        x = Ops::min (Ops::max (x, Ops::set (-1000.0)), Ops::set (1000.0));
+        x = Ops::select (finite, x, Ops::set (-1000.0));
+        D f = Ops::upperWord (Ops::add (Ops::mul (x, Ops::set (92448.0833333333)), Ops::set (1066253529.25)));
+        f = Ops::mul (Ops::set (440.0), f);
+        f = Ops::min (f, v.limit);
+        const D hz = Ops::max (Ops::throughFloat (f), Ops::set (50.0));
+
+        const D w = Ops::div (Ops::mul (Ops::set (2.0), hz), v.rate);
+        const D u = Ops::mul (w, w);
+        const D numerator = Ops::mul (
+            Ops::add (Ops::mul (Ops::add (Ops::mul (Ops::set (c3), u), Ops::set (c2)), u), Ops::set (c1)), w);
+        const D denominator = Ops::add (Ops::mul (Ops::add (u, Ops::set (c5)), u), Ops::set (c4));
+        return Ops::div (numerator, denominator);
     }
 
     // The vectors spelled out, so that their state stays in registers
@@ -163,26 +189,21 @@ private:
     __attribute__ ((always_inline)) static inline void
     step (Vector& v, const double* pitch, const double* damping, float* left, float* right) noexcept
     {
-        D x = Ops::load (pitch);
+        const D x = Ops::load (pitch);
         const D d = Ops::load (damping);
-
-        // Non-finite pitches give the lowest cutoff; the limits keep the bit trick defined.
-        const M finite = Ops::finite (x);
-        x = Ops::min (Ops::max (x, Ops::set (-1000.0)), Ops::set (1000.0));
-        x = Ops::select (finite, x, Ops::set (-1000.0));
-        D f = Ops::upperWord (Ops::add (Ops::mul (x, Ops::set (92448.0833333333)), Ops::set (1066253529.25)));
-        f = Ops::mul (Ops::set (440.0), f);
-        f = Ops::min (f, v.limit);
-        const D hz = Ops::max (Ops::throughFloat (f), Ops::set (50.0));
-
-        const D w = Ops::div (Ops::mul (Ops::set (2.0), hz), v.rate);
-        const D u = Ops::mul (w, w);
-        const D numerator = Ops::mul (
-            Ops::add (Ops::mul (Ops::add (Ops::mul (Ops::set (c3), u), Ops::set (c2)), u), Ops::set (c1)), w);
-        const D denominator = Ops::add (Ops::mul (Ops::add (u, Ops::set (c5)), u), Ops::set (c4));
-        const D g = Ops::div (numerator, denominator);
-        const D dampingPlusG = Ops::add (d, g);
-        const D h = Ops::div (Ops::set (1.0), Ops::add (Ops::mul (dampingPlusG, g), Ops::set (1.0)));
+        const bool newPitch = !Ops::same (x, v.lastPitch);
+        if (newPitch)
+        {
+            v.lastPitch = x;
+            v.g = coefficientG (v, x);
+        }
+        if (newPitch || !Ops::same (d, v.lastDamping))
+        {
+            v.lastDamping = d;
+            v.dampingPlusG = Ops::add (d, v.g);
+            v.h = Ops::div (Ops::set (1.0), Ops::add (Ops::mul (v.dampingPlusG, v.g), Ops::set (1.0)));
+        }
+        const D g = v.g, dampingPlusG = v.dampingPlusG, h = v.h;
 
         const auto filter = [&] (D in, D& s1, D& s2)
         {

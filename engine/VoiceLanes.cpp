@@ -32,6 +32,8 @@ struct ScalarOps
     static D min (D a, D b) noexcept { return a < b ? a : b; }
     static D max (D a, D b) noexcept { return a > b ? a : b; }
     static M finite (D x) noexcept { return x - x == 0.0; }
+    // Every lane equal (a NaN equals nothing).
+    static bool same (D a, D b) noexcept { return a == b; }
     static D select (M m, D a, D b) noexcept { return m ? a : b; }
     static D throughFloat (D x) noexcept { return (double) (float) x; }
     // The truncated value as the upper word of a double, the lower word zero.
@@ -79,6 +81,7 @@ struct Sse2Ops
     static D min (D a, D b) noexcept { return _mm_min_pd (a, b); }
     static D max (D a, D b) noexcept { return _mm_max_pd (a, b); }
     static M finite (D x) noexcept { return _mm_cmpeq_pd (_mm_sub_pd (x, x), _mm_setzero_pd()); }
+    static bool same (D a, D b) noexcept { return _mm_movemask_pd (_mm_cmpeq_pd (a, b)) == 3; }
     static D select (M m, D a, D b) noexcept { return _mm_or_pd (_mm_and_pd (m, a), _mm_andnot_pd (m, b)); }
     static D throughFloat (D x) noexcept { return _mm_cvtps_pd (_mm_cvtpd_ps (x)); }
     static D upperWord (D x) noexcept

@@ -45,6 +45,10 @@ struct Avx2Ops
     {
         return _mm256_cmp_pd (_mm256_sub_pd (x, x), _mm256_setzero_pd(), _CMP_EQ_OQ);
     }
+    static bool same (D a, D b) noexcept
+    {
+        return _mm256_movemask_pd (_mm256_cmp_pd (a, b, _CMP_EQ_OQ)) == 15;
+    }
     static D select (M m, D a, D b) noexcept { return _mm256_blendv_pd (b, a, m); }
     static D throughFloat (D x) noexcept { return _mm256_cvtps_pd (_mm256_cvtpd_ps (x)); }
     static D upperWord (D x) noexcept
