@@ -5,7 +5,6 @@
 // here may be shared between them, hence the unnamed namespace.
 #include "VoiceLanes.h"
 
-#include <cstring>
 #include <emmintrin.h>
 #include <xmmintrin.h>
 
